@@ -1,0 +1,13 @@
+// The listing writer: the whole table as a text listing to a file, to the printer, or to
+// velkuser.fil for the user's velkuser.bat.
+#pragma once
+
+#include "control/program.h"
+
+namespace velk {
+
+// 1 for the user command (u key), 0 for printing (p key).
+void write_listing(Program& p, int user_command);
+void write_listing_header(Program& p, TextHandle file);
+
+}  // namespace velk

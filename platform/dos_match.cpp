@@ -1,0 +1,49 @@
+// DOS wildcard matching over the 8+3 field form.
+#include "platform/dos_match.h"
+
+namespace velk {
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Fills one field from `part`: '*' turns the rest into '?', and stops the field.
+void fill_field(std::string_view part, char* field, std::size_t width) {
+    std::size_t out = 0;
+    for (char c : part) {
+        if (out == width) break;
+        if (c == '*') {
+            while (out < width) field[out++] = '?';
+            break;
+        }
+        field[out++] = upper(c);
+    }
+}
+
+}  // namespace
+
+FcbName fcb_form(std::string_view text) {
+    FcbName fcb;
+    fcb.fill(' ');
+    if (text == "." || text == "..") {
+        for (std::size_t i = 0; i < text.size(); ++i) fcb[i] = '.';
+        return fcb;
+    }
+    const std::size_t dot = text.find('.');
+    fill_field(text.substr(0, dot), fcb.data(), 8);
+    if (dot != std::string_view::npos) fill_field(text.substr(dot + 1), fcb.data() + 8, 3);
+    return fcb;
+}
+
+bool has_wildcards(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool dos_match(std::string_view pattern, std::string_view name) {
+    const FcbName p = fcb_form(pattern);
+    const FcbName n = fcb_form(name);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+}  // namespace velk

@@ -1,0 +1,19 @@
+// DOS wildcard matching: a pattern and a name each become an 8-character name field and a
+// 3-character extension field, upper-cased and blank-padded; '*' fills the rest of its field
+// with '?', and '?' matches any character, the padding included.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace velk {
+
+using FcbName = std::array<char, 11>;
+
+// The blank-padded 8+3 form of a pattern (wildcards expanded) or of a DOS name.
+FcbName fcb_form(std::string_view text);
+bool has_wildcards(std::string_view text);
+// True when the DOS name `name` matches the last-component pattern `pattern`.
+bool dos_match(std::string_view pattern, std::string_view name);
+
+}  // namespace velk

@@ -1,0 +1,52 @@
+// The in-memory screen and keyboard for tests: the cells only, an adapter that the test
+// chooses, keys from a script, and a console that records what was written and also types
+// it into the video memory as the terminal's console does once the program has drawn.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/video.h"
+
+namespace velk {
+
+// Thrown by read_key when the key script has run out, so a test never waits.
+struct KeyScriptEnded : std::runtime_error {
+    KeyScriptEnded() : std::runtime_error("key script ended") {}
+};
+
+class MemoryConsole : public Console {
+public:
+    explicit MemoryConsole(Video* video = nullptr) : video_(video) {}
+    void write(const char* text, std::size_t length) override;
+    bool read_line(char* buffer, std::size_t limit) override;
+
+    std::string output;              // everything written, byte for byte
+    std::deque<std::string> lines;   // lines that read_line hands out, in order
+    int released = 0;                // release_terminal calls, for tests of running programs
+    void release_terminal() override { ++released; }
+
+private:
+    Video* video_;
+};
+
+class MemoryVideo : public Video {
+public:
+    MemoryVideo() : console_(this) {}
+    AdapterInfo adapter() override { return adapter_info; }
+    int read_key() override;
+    void discard_typeahead() override { discarded += keys.size(); keys.clear(); }
+    Console& console() override { return console_; }
+
+    // The text of one row (code page 437 bytes, code 0 as a blank) and its attributes.
+    std::string row_text(int row) const;
+    std::string row_attrs(int row) const;  // two hex digits per cell
+
+    AdapterInfo adapter_info;
+    std::deque<int> keys;                  // scan codes still to come
+    std::size_t discarded = 0;
+    MemoryConsole console_;
+};
+
+}  // namespace velk
