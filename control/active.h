@@ -8,8 +8,6 @@ namespace velk {
 void active_right(Program& p);
 void active_left(Program& p);
 void leave_active(Program& p);
-// Ends the mode and forgets the highlighted entry, as every sort does.
-void reset_active(Program& p);
 // Puts the highlight back on the same entry after the whole screen was drawn again.
 void restore_highlight(Program& p);
 

@@ -10,7 +10,5 @@ namespace velk {
 [[noreturn]] void key_loop(Program& p);
 // Runs the handler of one scan code.
 void handle_key(Program& p, int scan_code);
-// The first page: top_index 0 and end_index the smaller of entry_count and page_size.
-void start_first_page(Program& p);
 
 }  // namespace velk
