@@ -18,7 +18,7 @@ namespace velk {
 // Answers full_path with `answer`; on overflow it fails and leaves the first capacity - 1
 // characters, as the real service does.
 class PathDos : public NullDos {
-public:
+  public:
     std::string answer = "C:\\*.*";
     std::string asked;
     int calls = 0;

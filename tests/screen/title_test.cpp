@@ -10,8 +10,7 @@ namespace {
 
 using Title = ScreenTest;
 
-const std::string double_line_row =
-    std::string(39, '\xCD') + "\xD1" + std::string(40, '\xCD');
+const std::string double_line_row = std::string(39, '\xCD') + "\xD1" + std::string(40, '\xCD');
 
 TEST_F(Title, SizeModeLabelsReplaceEachOtherWithoutRemnant) {
     dos.answer = "C:\\DOS\\*.*";
