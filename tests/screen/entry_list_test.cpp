@@ -112,17 +112,17 @@ TEST_F(EntryList, LowerCaseTurnsOnlyLettersOfTheWholeLine) {
 
 // A table of `count` files F000, F001, ... in colour_normal.
 void fill_table(Program& p, int count) {
-    char name[9];
+    char name[16];
     for (int i = 0; i < count; ++i) {
-        std::snprintf(name, sizeof name, "F%03d    ", i);
+        std::snprintf(name, sizeof name, "F%03d    ", i % 1000);
         p.table.entries[i] = file(name, "DAT", ' ', {"     100", "    1948", "    2048"}, 4.9f);
     }
     p.table.entry_count = static_cast<int16_t>(count);
 }
 
 std::string line_of(int i) {
-    char line[40];
-    std::snprintf(line, sizeof line, "F%03d     DAT        100 09:05a 15.04.93", i);
+    char line[48];
+    std::snprintf(line, sizeof line, "F%03d     DAT        100 09:05a 15.04.93", i % 1000);
     return line;
 }
 
