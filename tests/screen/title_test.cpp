@@ -2,6 +2,7 @@
 // that the first title of a directory works out.
 #include "screen/title.h"
 
+#include "platform/memory_dos.h"
 #include "platform/screen.h"
 #include "screen_fixture.h"
 
@@ -151,6 +152,37 @@ TEST_F(Title, RedrawDividerRepairsColumn39AndDrawsThePage) {
     }
     EXPECT_EQ(video.row_text(21), padded("", 'Z'));
     EXPECT_EQ(video.row_text(1), padded("", 'Z'));
+}
+
+// The same title over the in-memory DOS: a relative spec made absolute from the current
+// directory, and a spec whose drive does not exist.
+struct TitleOverMemoryDos : ::testing::Test {
+    MemoryVideo video;
+    MemoryDos dos{video.console()};
+    Program p{video, dos};
+
+    TitleOverMemoryDos() {
+        dos.add_drive('C', 2048, 1000000);
+        dos.add_dir("C:\\DOS");
+        dos.set_current("C:\\DOS");
+    }
+};
+
+TEST_F(TitleOverMemoryDos, RelativeSpecIsListedFromTheCurrentDirectory) {
+    std::snprintf(p.control.file_spec, path_max, "*.*");
+    draw_title(p);
+    EXPECT_EQ(video.row_text(0), padded("VELK 9.1 C:\\DOS\\*.* F1: help DOS"));
+    EXPECT_STREQ(p.screen.list_dir, "C:\\DOS\\");
+    EXPECT_STREQ(p.screen.first_list_dir, "C:\\DOS");
+    EXPECT_EQ(p.screen.title_fits, 1);
+}
+
+TEST_F(TitleOverMemoryDos, SpecThatHasNoFullPathLeavesNoDirectoryToActOn) {
+    std::snprintf(p.control.file_spec, path_max, "Q:\\*.*");
+    draw_title(p);
+    EXPECT_EQ(video.row_text(0), padded("VELK 9.1  F1: help DOS"));
+    EXPECT_EQ(p.screen.title_fits, 0);
+    EXPECT_STREQ(p.screen.list_dir, "");
 }
 
 }  // namespace
