@@ -62,8 +62,8 @@ struct ScreenTest : ::testing::Test {
 
 // Attributes of a row written as runs: "17*39 1F 07*40" is 39 cells of 17, one of 1F and 40
 // of 07, in the two-hex-digits-per-cell form of row_attrs.
-inline std::string runs(const char* spec) {
-    std::istringstream in(spec);
+inline std::string runs(const char* pattern) {
+    std::istringstream in(pattern);
     std::string token;
     std::string out;
     while (in >> token) {

@@ -154,8 +154,8 @@ TEST_F(Title, RedrawDividerRepairsColumn39AndDrawsThePage) {
     EXPECT_EQ(video.row_text(1), padded("", 'Z'));
 }
 
-// The same title over the in-memory DOS: a relative spec made absolute from the current
-// directory, and a spec whose drive does not exist.
+// The same title over the in-memory DOS: a relative file_spec made absolute from the current
+// directory, and a file_spec whose drive does not exist.
 struct TitleOverMemoryDos : ::testing::Test {
     MemoryVideo video;
     MemoryDos dos{video.console()};
