@@ -4,8 +4,6 @@
 // page that has the highlight, and only through a full path that fits.
 #include "control/actions.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -47,14 +45,6 @@ void clear_marks(Program& p) {
         e.colour = e.base_colour;
     }
     p.table.marked_count = 0;
-}
-
-// The command for a directory: a drive alone names the root (C: becomes C:\), so that "cd"
-// changes to it instead of showing the drive's current directory.
-bool make_cd_command(const char* dir, char* out) {
-    const bool drive_alone = std::strlen(dir) == 2 && dir[1] == ':';
-    const int n = std::snprintf(out, path_max, "cd %s%s", dir, drive_alone ? "\\" : "");
-    return n >= 0 && static_cast<std::size_t>(n) < path_max;
 }
 
 }  // namespace

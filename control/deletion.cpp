@@ -63,6 +63,16 @@ void parent_of_path(Program& p) {
     }
 }
 
+bool make_cd_command(const char* dir, char* out) {
+    const bool drive_alone = std::strlen(dir) == 2 && dir[1] == ':';
+    const int n = std::snprintf(out, path_max, "cd %s%s", dir, drive_alone ? "\\" : "");
+    if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
 void confirm_delete(Program& p) {
     const ControlState& c = p.control;
     draw_box(p.platform, 12, 15, 14, 65, c.colour_normal, c.colour_frame);

@@ -3,9 +3,6 @@
 // starting drive and directory current again before the program ends with exit code 0.
 #include "control/shutdown.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "control/actions.h"
 #include "control/startup.h"
 #include "platform/screen.h"
@@ -22,13 +19,8 @@ void shutdown(Program& p) {
         confirm_delete(p);
         redraw_divider(p);
     }
-    const char* first = p.screen.first_list_dir;
-    if (c.dir_changed == 1 && first[0] != '\0') {
-        // A root is named with its backslash (C:\), so that "cd" changes to it.
-        const bool drive_alone = std::strlen(first) == 2 && first[1] == ':';
-        const int n =
-            std::snprintf(c.shell_command, path_max, "cd %s%s", first, drive_alone ? "\\" : "");
-        if (n >= 0 && static_cast<std::size_t>(n) < path_max)
+    if (c.dir_changed == 1 && p.screen.first_list_dir[0] != '\0') {
+        if (make_cd_command(p.screen.first_list_dir, c.shell_command))
             platform.dos.run_command(c.shell_command);
         draw_info_lines(p);
     }
