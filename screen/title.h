@@ -9,5 +9,7 @@ namespace velk {
 void draw_title(Program& p);
 // The divider again, then the whole page.
 void redraw_divider(Program& p);
+// Only the divider: 179 in column 39 of every list row (the help boxes cover it too).
+void draw_divider(Program& p);
 
 }  // namespace velk
