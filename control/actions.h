@@ -10,11 +10,14 @@ namespace velk {
 bool entry_full_path(Program& p, int index);
 void parent_of_path(Program& p);
 void confirm_delete(Program& p);
+// Writes "cd " and `dir` into `out` (path_max bytes); a drive alone names its root (C: gives
+// cd C:\), so that the command changes to it. False when the line does not fit.
+bool make_cd_command(const char* dir, char* out);
 void delete_marked(Program& p);
 
-void change_to_entry(Program& p);   // Enter
-void toggle_mark(Program& p);       // Del
-void toggle_read_only(Program& p);  // = and +
+void change_to_entry(Program& p);            // Enter
+void toggle_mark(Program& p);                // Del
+void toggle_read_only(Program& p);           // = and +
 void view_entry(Program& p, int with_list);  // v (0) and l (1)
 
 }  // namespace velk

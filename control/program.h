@@ -21,7 +21,9 @@ struct Program {
 };
 
 // Entries on a full page: two list columns of last_row - 5 rows each.
-inline int page_size(const Program& p) { return 2 * (p.control.last_row - 5); }
+inline int page_size(const Program& p) {
+    return 2 * (p.control.last_row - 5);
+}
 
 // Thrown to end the program with an exit code; main catches it. Nothing else is unwound
 // through, so every stop of the program goes through the same door.

@@ -1,0 +1,173 @@
+// The file actions on the highlighted entry: Enter changes to a directory and lists it, Del
+// marks or unmarks a file for deletion, = and + toggle its read-only attribute, v and l hand
+// it to a viewer through the command interpreter. Every action acts only on an entry of the
+// page that has the highlight, and only through a full path that fits.
+#include "control/actions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/active.h"
+#include "control/paging.h"
+#include "platform/screen.h"
+#include "screen/entry_list.h"
+#include "screen/info_lines.h"
+#include "screen/title.h"
+#include "table/scan.h"
+
+namespace velk {
+namespace {
+
+bool is_directory(const FileEntry& e) {
+    static constexpr char dir_text[] = "...dir...";
+    for (std::size_t i = 0; i < sizeof dir_text; ++i) {
+        char ch = e.size_text[i];
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch != dir_text[i]) return false;
+    }
+    return true;
+}
+
+// Draws the highlighted entry at its stored position in `attr`.
+void draw_active(Program& p, int attr) {
+    const FileEntry& e = p.table.entries[p.control.active_index];
+    set_cursor(p.platform, e.row, e.col);
+    p.screen.draw_index = p.control.active_index;
+    draw_entry(p, attr);
+}
+
+// Every mark forgotten, on the screen too.
+void clear_marks(Program& p) {
+    for (int i = 0; i < p.table.entry_count; ++i) {
+        FileEntry& e = p.table.entries[i];
+        if (!e.marked) continue;
+        e.marked = false;
+        e.colour = e.base_colour;
+    }
+    p.table.marked_count = 0;
+}
+
+}  // namespace
+
+void change_to_entry(Program& p) {
+    ControlState& c = p.control;
+    if (c.active_mode == 0) {
+        leave_active(p);
+        return;
+    }
+    if (!has_highlight(p) || !entry_full_path(p, c.active_index)) return;
+    const FileEntry& e = p.table.entries[c.active_index];
+    const bool directory = is_directory(e);
+
+    // Work out everything before anything changes, so that a path that does not fit stops
+    // the action before the question.
+    char dir[path_max];
+    char spec[path_max];
+    char command[path_max];
+    std::memcpy(dir, c.entry_path, path_max);
+    const bool up = std::strcmp(e.name, "..") == 0;
+    if (directory) {
+        if (up) {
+            parent_of_path(p);
+            std::memcpy(dir, c.entry_path, path_max);
+        }
+        const int n = std::snprintf(spec, path_max, "%s\\*.*", dir);
+        if (n < 0 || static_cast<std::size_t>(n) >= path_max) return;
+        if (!make_cd_command(dir, command)) return;
+    }
+
+    if (p.table.marked_count != 0) {
+        confirm_delete(p);
+        clear_marks(p);
+        if (!directory) {
+            // The question box and the marks are gone from the page; the highlight stays.
+            draw_whole_page(p);
+            draw_active(p, c.colour_cursor);
+            return;
+        }
+    }
+    if (!directory) return;
+
+    p.screen.list_dir[0] = '\0';
+    p.screen.title_path[0] = '\0';
+    c.file_spec[0] = '\0';
+    c.shell_command[0] = '\0';
+    if (up) {
+        set_cursor(p.platform, 2, 0);
+        std::snprintf(p.screen.list_dir, path_max, "%s\\", dir);
+    }
+    std::memcpy(c.shell_command, command, path_max);
+    std::memcpy(c.file_spec, spec, path_max);
+    p.platform.dos.run_command(c.shell_command);
+    c.dir_changed = 1;
+    scan_directory(p);
+    leave_active(p);
+}
+
+void toggle_mark(Program& p) {
+    ControlState& c = p.control;
+    if (!has_highlight(p)) return;
+    FileEntry& e = p.table.entries[c.active_index];
+    if (is_directory(e) || !entry_full_path(p, c.active_index)) return;
+    if (!e.marked) {
+        e.marked = true;
+        e.colour = static_cast<uint8_t>(c.colour_marked & 0xFF);
+        ++p.table.marked_count;
+    } else {
+        e.marked = false;
+        e.colour = e.base_colour;
+        --p.table.marked_count;
+    }
+    draw_active(p, e.colour);
+    active_right(p);
+}
+
+void toggle_read_only(Program& p) {
+    ControlState& c = p.control;
+    if (!has_highlight(p) || !entry_full_path(p, c.active_index)) return;
+    FileEntry& e = p.table.entries[c.active_index];
+    Dos& dos = p.platform.dos;
+    uint16_t attributes = 0;
+    // A file whose attributes can't be read is left as it is; the flag changes only with the
+    // file, so it never shows what the file is not.
+    if (dos.get_attributes(c.entry_path, attributes) == 0) {
+        if (attributes == 0x00 || attributes == 0x20) {
+            if (dos.set_attributes(c.entry_path, attr_read_only) == 0) e.flag_char = '+';
+        } else if (attributes == 0x01 || attributes == 0x21) {
+            if (dos.set_attributes(c.entry_path, 0) == 0) e.flag_char = ' ';
+        }
+    }
+    draw_active(p, e.colour);
+    active_right(p);
+}
+
+void view_entry(Program& p, int with_list) {
+    ControlState& c = p.control;
+    if (!has_highlight(p)) return;
+    if (with_list == 0) c.shell_command[0] = '\0';
+    if (!entry_full_path(p, c.active_index)) return;
+    if (is_directory(p.table.entries[c.active_index])) return;
+    const int n = std::snprintf(c.shell_command, path_max, "%s %s",
+                                with_list == 0 ? "oclo" : "list", c.entry_path);
+    if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
+        c.shell_command[0] = '\0';
+        return;
+    }
+    p.platform.dos.run_command(c.shell_command);
+    if (with_list == 0) {
+        set_cursor_shape(p.platform, c.start_cursor_shape);
+        c.saved_cursor_shape = hide_cursor(p.platform);
+        draw_title(p);
+        draw_whole_page(p);
+        draw_info_lines(p);
+        move_on_highlight(p);
+    } else {
+        scroll_window(p.platform, 0, 0, 2, c.screen_width - 1, 0, 6, c.colour_frame);
+        draw_title(p);
+        draw_whole_page(p);
+        move_on_highlight(p);
+        draw_info_lines(p);
+    }
+}
+
+}  // namespace velk

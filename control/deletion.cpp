@@ -1,0 +1,95 @@
+// Full paths of table entries and of a path's parent, the deletion question and the deletion
+// pass. A path that does not fit its buffer is never cut, since a cut path can name another
+// file: the action that wanted it does nothing instead.
+#include <cstdio>
+#include <cstring>
+
+#include "control/actions.h"
+#include "platform/screen.h"
+
+namespace velk {
+namespace {
+
+constexpr int y_key = 21;
+
+// Copies `field` up to its first blank or its end into `out`; gives the length.
+std::size_t copy_word(const char* field, std::size_t capacity, char* out) {
+    std::size_t n = 0;
+    while (n < capacity && field[n] != '\0' && field[n] != ' ') {
+        out[n] = field[n];
+        ++n;
+    }
+    out[n] = '\0';
+    return n;
+}
+
+}  // namespace
+
+bool entry_full_path(Program& p, int index) {
+    char* path = p.control.entry_path;
+    path[0] = '\0';
+    // Nothing is acted on when the listing's own path did not fit, nor outside the table.
+    if (p.screen.title_fits == 0 || p.screen.list_dir[0] == '\0') return false;
+    if (index < 0 || index >= p.table.entry_count) return false;
+    const FileEntry& e = p.table.entries[index];
+    char name[sizeof e.name];
+    char ext[sizeof e.ext];
+    copy_word(e.name, sizeof e.name - 1, name);
+    const bool has_ext = std::strcmp(e.ext, "   ") != 0;
+    if (has_ext) copy_word(e.ext, sizeof e.ext - 1, ext);
+    const int n = std::snprintf(path, path_max, "%s%s%s%s", p.screen.list_dir, name,
+                                has_ext ? "." : "", has_ext ? ext : "");
+    if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void parent_of_path(Program& p) {
+    char* path = p.control.entry_path;
+    int count = 0;
+    for (const char* s = path; *s != '\0'; ++s)
+        if (*s == '\\') ++count;
+    // Cut before the next-to-last backslash: C:\DOS\SUB\.. gives C:\DOS, C:\DOS\.. gives C:.
+    // With a single backslash the parent is the root, shown as the drive alone.
+    const int cut_at = count >= 2 ? count - 1 : 1;
+    int seen = 0;
+    for (char* s = path; *s != '\0'; ++s) {
+        if (*s == '\\' && ++seen == cut_at) {
+            *s = '\0';
+            return;
+        }
+    }
+}
+
+bool make_cd_command(const char* dir, char* out) {
+    const bool drive_alone = std::strlen(dir) == 2 && dir[1] == ':';
+    const int n = std::snprintf(out, path_max, "cd %s%s", dir, drive_alone ? "\\" : "");
+    if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void confirm_delete(Program& p) {
+    const ControlState& c = p.control;
+    draw_box(p.platform, 12, 15, 14, 65, c.colour_normal, c.colour_frame);
+    set_cursor(p.platform, 13, 20);
+    put_text(p.platform, c.bios_output, c.colour_frame, "Remove file(s) marked for deletion? y/n ");
+    // Only a key typed after the question was shown may answer it.
+    p.platform.video.discard_typeahead();
+    if (read_key(p.platform) == y_key) delete_marked(p);
+}
+
+void delete_marked(Program& p) {
+    int16_t& i = p.screen.draw_index;
+    for (i = 0; i < p.table.entry_count; ++i) {
+        // Only entries marked with Del; the platform leaves a file replaced since the scan.
+        if (!p.table.entries[i].marked) continue;
+        if (entry_full_path(p, i)) p.platform.dos.delete_file(p.control.entry_path);
+    }
+}
+
+}  // namespace velk
