@@ -1,0 +1,92 @@
+// write_listing: where the listing goes (a typed name, the printer, or velkuser.fil for the
+// user's velkuser.bat), the page breaks of a printed listing, and the user command around it.
+#include "listing/listing.h"
+
+#include <cstring>
+
+#include "listing/listing_format.h"
+#include "platform/screen.h"
+
+namespace velk {
+namespace {
+
+// A printed page holds the header and entry lines until the counter passes this.
+constexpr int last_line_of_page = 57;
+// The header's five lines, counted at the top of every page.
+constexpr int header_lines = 5;
+constexpr std::size_t name_limit = sizeof(ListingState{}.listing_name) - 1;  // 63
+
+bool equals_ignoring_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (ca != cb) return false;
+    }
+    return *a == *b;
+}
+
+// The p key's question in its box over the middle of the list, and the typed answer.
+// False when no usable name came back (nothing typed, or a line the console refused).
+bool ask_listing_name(Program& p) {
+    Platform& platform = p.platform;
+    const ControlState& c = p.control;
+    draw_box(platform, 12, 5, 14, 75, c.colour_normal, c.colour_frame);
+    set_cursor(platform, 13, 6);
+    put_text(platform, c.bios_output, c.colour_frame, "File to print? (prn for printer) ");
+    char* name = p.listing.listing_name;
+    if (!platform.dos.read_stdin_line(name, name_limit)) {
+        name[0] = '\0';
+        return false;
+    }
+    name[name_limit] = '\0';
+    if (name[0] == '\0') return false;
+    if (equals_ignoring_case(name, "prn")) p.listing.print_to_printer = 1;
+    return true;
+}
+
+// Header, entries and end into listing_name; false when the file could not be opened or
+// did not replace the old one completely.
+bool write_listing_file(Program& p) {
+    Dos& dos = p.platform.dos;
+    const TextHandle file = dos.open_text_write(p.listing.listing_name);
+    if (file < 0) return false;
+    const bool printer = p.listing.print_to_printer != 0;
+    int16_t line_count = header_lines;
+    write_listing_header(p, file);
+    char line[listing_line_room];
+    for (int i = 0; i < p.table.entry_count; ++i) {
+        ++line_count;
+        if (printer && line_count > last_line_of_page) {
+            // The entry that opens a new page is written under its header without being
+            // counted, so every later page holds 53 entry lines.
+            line_count = header_lines;
+            dos.write_text(file, "\f");
+            write_listing_header(p, file);
+        }
+        format_listing_line(p, p.table.entries[i], line, sizeof line);
+        dos.write_text(file, line);
+        dos.write_text(file, "\n");
+    }
+    write_listing_end(p, file, line_count);
+    return dos.close_text(file) == 0;
+}
+
+}  // namespace
+
+void write_listing(Program& p, int user_command) {
+    ListingState& l = p.listing;
+    bool ready = true;
+    if (user_command != 0) {
+        std::strcpy(l.listing_name, "velkuser.fil");
+    } else {
+        ready = ask_listing_name(p);
+    }
+    if (ready && write_listing_file(p) && user_command != 0) {
+        // The batch file's result is not looked at: velkuser.fil goes whatever it did.
+        p.platform.dos.run_command("velkuser.bat");
+        p.platform.dos.delete_file(l.listing_name);
+    }
+    l.print_to_printer = 0;
+}
+
+}  // namespace velk
