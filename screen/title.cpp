@@ -1,8 +1,8 @@
-// The top of the screen: row 0 holds the program's name, the full path of the listed file
-// spec and the label of the space figure shown; row 1 is a double line with a junction above
-// the divider, and the divider separates the two list columns down to the last list row.
-// The first title of a directory also works out the full path and the listed directories
-// that the file actions, the listing writer and the shutdown build their paths from.
+// The top of the screen: row 0 holds the program's name, the full path of file_spec (the
+// pattern being listed) and the label of the space figure shown; row 1 is a double line with a
+// junction above the divider, and the divider separates the two list columns down to the last list
+// row. The first title of a directory also works out the full path and the listed directories that
+// the file actions, the listing writer and the shutdown build their paths from.
 #include "screen/title.h"
 
 #include <cstring>
