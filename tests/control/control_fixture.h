@@ -74,6 +74,14 @@ struct ControlFixture : ::testing::Test {
         p.control.last_row = 49;
     }
 
+    // A figure of up to eight digits as the table's 9-character text.
+    static void size_text(char (&out)[10], uint64_t value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(value % 100000000));
+        std::memcpy(out, text, sizeof out - 1);
+        out[sizeof out - 1] = '\0';
+    }
+
     // Entry i of the table as the scan would make it for file Fiii.TXT of 100 + i bytes.
     void set_entry(int i, const char* name, const char* ext, uint64_t size, bool dir = false) {
         FileEntry& e = p.table.entries[i];
@@ -87,13 +95,10 @@ struct ControlFixture : ::testing::Test {
             e.kind_mark = 'x';
             e.attrib = attr_directory;
         } else {
-            std::snprintf(e.size_text, sizeof e.size_text, "%8llu",
-                          static_cast<unsigned long long>(size));
             const uint64_t waste = (2048 - size % 2048) % 2048;
-            std::snprintf(e.waste_text, sizeof e.waste_text, "%8llu",
-                          static_cast<unsigned long long>(waste));
-            std::snprintf(e.total_text, sizeof e.total_text, "%8llu",
-                          static_cast<unsigned long long>(size + waste));
+            size_text(e.size_text, size);
+            size_text(e.waste_text, waste);
+            size_text(e.total_text, size + waste);
             e.size_value = size;
             e.waste_value = waste;
             e.total_value = size + waste;
@@ -110,8 +115,8 @@ struct ControlFixture : ::testing::Test {
     // first page drawn.
     void fill(int count, bool on_disk = false) {
         for (int i = 0; i < count; ++i) {
-            char name[9];
-            std::snprintf(name, sizeof name, "F%03d", i);
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d", i % 1000);
             set_entry(i, name, "TXT", 100 + i);
             if (on_disk) dos.add_file(std::string("C:\\DOS\\") + name + ".TXT", 100 + i);
         }

@@ -14,7 +14,7 @@ struct KeysTest : ControlFixture {
     // smallest; the waste grows with the index.
     void fill_sizes() {
         for (int i = 0; i < 10; ++i) {
-            char name[9];
+            char name[16];
             std::snprintf(name, sizeof name, "F%03d", i);
             set_entry(i, name, "TXT", 2048 * (10 - i) - 100 * i);
         }
