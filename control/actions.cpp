@@ -28,6 +28,14 @@ bool is_directory(const FileEntry& e) {
     return true;
 }
 
+// The entry ".." (the scan keeps that name unpadded; trailing blanks are allowed here too).
+bool is_parent_entry(const FileEntry& e) {
+    if (e.name[0] != '.' || e.name[1] != '.') return false;
+    for (std::size_t i = 2; i < sizeof e.name && e.name[i] != '\0'; ++i)
+        if (e.name[i] != ' ') return false;
+    return true;
+}
+
 // Draws the highlighted entry at its stored position in `attr`.
 void draw_active(Program& p, int attr) {
     const FileEntry& e = p.table.entries[p.control.active_index];
@@ -65,7 +73,7 @@ void change_to_entry(Program& p) {
     char spec[path_max];
     char command[path_max];
     std::memcpy(dir, c.entry_path, path_max);
-    const bool up = std::strcmp(e.name, "..") == 0;
+    const bool up = is_parent_entry(e);
     if (directory) {
         if (up) {
             parent_of_path(p);

@@ -35,8 +35,8 @@ bool entry_full_path(Program& p, int index) {
     char name[sizeof e.name];
     char ext[sizeof e.ext];
     copy_word(e.name, sizeof e.name - 1, name);
-    const bool has_ext = std::strcmp(e.ext, "   ") != 0;
-    if (has_ext) copy_word(e.ext, sizeof e.ext - 1, ext);
+    // An extension of blanks only is none: README gives C:\DOS\README, without a dot.
+    const bool has_ext = copy_word(e.ext, sizeof e.ext - 1, ext) != 0;
     const int n = std::snprintf(path, path_max, "%s%s%s%s", p.screen.list_dir, name,
                                 has_ext ? "." : "", has_ext ? ext : "");
     if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
