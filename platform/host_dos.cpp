@@ -9,7 +9,6 @@
 
 namespace velk {
 
-struct TextWriter;
 
 HostDos::HostDos(Console& console) : console_(console) {
     // A printer or viewer that goes away must not end the program.
