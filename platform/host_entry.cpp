@@ -1,0 +1,61 @@
+// Entry properties of host files as DOS attributes, sizes and packed dates.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/host_internal.h"
+
+namespace velk {
+
+void pack_fat_time(time_t when, uint16_t& date, uint16_t& time) {
+    struct tm local {};
+    const bool known = localtime_r(&when, &local) != nullptr;
+    const long year = known ? local.tm_year + 1900L : (when < 0 ? 0L : 9999L);
+    if (year < 1980) {
+        date = pack_date(1980, 1, 1);
+        time = pack_time(0, 0, 0);
+    } else if (year > 2107) {
+        date = pack_date(2107, 12, 31);
+        time = pack_time(23, 59, 58);
+    } else {
+        date = pack_date(static_cast<int>(year), local.tm_mon + 1, local.tm_mday);
+        // A leap second (60) is kept within the 5-bit field.
+        time = pack_time(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
+    }
+}
+
+EntryProperties properties_of(std::string_view name, const struct stat& self,
+                              const struct stat* target) {
+    EntryProperties p;
+    p.identity = HostIdentity{self.st_dev, self.st_ino, self.st_mode & S_IFMT, true};
+    // A link shows what it leads to; one that leads nowhere is a system entry of its own.
+    const struct stat& shown = S_ISLNK(self.st_mode) && target != nullptr ? *target : self;
+    if (S_ISDIR(shown.st_mode)) {
+        p.attrib = attr_directory;
+    } else if (S_ISREG(shown.st_mode)) {
+        p.attrib = attr_archive;
+        p.size = static_cast<uint64_t>(shown.st_size);
+    } else {
+        p.attrib = attr_system;
+    }
+    if ((shown.st_mode & S_IWUSR) == 0 && !S_ISLNK(shown.st_mode)) p.attrib |= attr_read_only;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") p.attrib |= attr_hidden;
+    pack_fat_time(shown.st_mtime, p.date, p.time);
+    return p;
+}
+
+Examined examine_entry(int dir_fd, const char* name, EntryProperties& out) {
+    struct stat self {};
+    if (fstatat(dir_fd, name, &self, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Examined::vanished;
+        out = EntryProperties{};
+        return Examined::failed;
+    }
+    struct stat target {};
+    const bool leads = S_ISLNK(self.st_mode) && fstatat(dir_fd, name, &target, 0) == 0;
+    out = properties_of(name, self, leads ? &target : nullptr);
+    return Examined::ok;
+}
+
+}  // namespace velk

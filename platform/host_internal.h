@@ -1,0 +1,145 @@
+// What the host DOS's files share: the snapshot of a listed directory, the target of an
+// action, entry properties, directory listings, path resolution and starting programs. Only
+// the platform's host implementation includes it.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_path.h"
+#include "platform/short_names.h"
+
+namespace velk {
+
+// Device, inode and type of an entry itself (not of a link's target).
+struct HostIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t type = 0;
+    bool known = false;
+    bool same_as(const struct stat& st) const {
+        return known && st.st_dev == dev && st.st_ino == ino && (st.st_mode & S_IFMT) == type;
+    }
+};
+
+// An entry as find first/next reports it.
+struct EntryProperties {
+    uint8_t attrib = 0;
+    uint16_t time = 0;
+    uint16_t date = pack_date(1980, 1, 1);
+    uint64_t size = 0;
+    HostIdentity identity;
+};
+
+enum class Examined { ok, vanished, failed };
+
+// The properties of `name` in the directory `dir_fd`: directory, read-only, hidden, system and
+// archive bits, size and packed date; a link to a regular file shows its target's.
+Examined examine_entry(int dir_fd, const char* name, EntryProperties& out);
+// The properties from the entry's own status and its target's (null when a link leads nowhere).
+EntryProperties properties_of(std::string_view name, const struct stat& self,
+                              const struct stat* target);
+// Modification time as FAT date and time words in local time, clamped to 1980..2107.
+void pack_fat_time(time_t when, uint16_t& date, uint16_t& time);
+
+struct HostSnapshot {
+    int dir_fd = -1;
+    std::string host_path;  // "/" or "/dir/sub"
+    std::string dos_path;   // "C:\" or "C:\DIR\SUB"
+    std::vector<std::string> host_names;
+    std::vector<std::string> dos_names;
+    std::vector<EntryProperties> props;
+    std::vector<bool> gone;            // deleted through the snapshot
+    std::vector<std::size_t> matches;  // the entries find first/next report, in order
+    uint64_t generation = 0;
+    HostSnapshot() = default;
+    HostSnapshot(const HostSnapshot&) = delete;
+    HostSnapshot& operator=(const HostSnapshot&) = delete;
+    ~HostSnapshot() {
+        if (dir_fd >= 0) ::close(dir_fd);
+    }
+};
+
+// The place an action works on: a directory handle and a name in it.
+struct HostTarget {
+    int dir_fd = -1;
+    bool owns_fd = false;
+    std::string dir_host_path;
+    std::string name;  // the host name found, or the last component as typed
+    bool found = false;
+    HostSnapshot* snapshot = nullptr;  // set when resolved through the snapshot
+    std::size_t index = no_component;
+    HostTarget() = default;
+    HostTarget(const HostTarget&) = delete;
+    HostTarget& operator=(const HostTarget&) = delete;
+    ~HostTarget() {
+        if (owns_fd && dir_fd >= 0) ::close(dir_fd);
+    }
+    std::string host_path() const {
+        return dir_host_path == "/" ? "/" + name : dir_host_path + "/" + name;
+    }
+};
+
+// A text file being written (or the printer pipe), until close_text.
+struct TextWriter {
+    int fd = -1;
+    bool printer = false;
+    pid_t printer_pid = -1;
+    int dir_fd = -1;  // owned duplicate of the directory's handle
+    std::string temp_name;
+    std::string target_name;
+    bool replace = false;  // an existing file is replaced
+    HostIdentity old_identity;
+    uint64_t generation = 0;  // of the snapshot the target was found through, else 0
+    std::size_t index = no_component;
+    std::string pending;
+    bool failed = false;
+
+    TextWriter() = default;
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+    ~TextWriter();
+    void flush();
+};
+
+// "/" followed by the components joined by '/'.
+std::string host_path_of(const std::vector<std::string>& parts, std::size_t count = SIZE_MAX);
+// Host names of a directory in directory order, without '.' and '..'; false when unreadable.
+bool list_directory(int dir_fd, std::vector<std::string>& names);
+bool list_directory(const std::string& host_path, std::vector<std::string>& names);
+// The process's working directory as host components.
+bool current_host_parts(std::vector<std::string>& parts);
+// The host components a parsed path starts from: the root, or the working directory; false
+// for any drive but C:.
+bool base_host_parts(const DosPath& path, std::vector<std::string>& parts);
+// Resolves one DOS component in a directory: exact name, then ignoring case, then short name.
+bool resolve_name(const std::string& dir_host_path, std::string_view component,
+                  std::string& host_name);
+// Applies DOS components to `parts` ('.' and '..' included); false when one resolves to nothing.
+bool resolve_components(std::vector<std::string>& parts,
+                        const std::vector<std::string_view>& components);
+// The short names of a host directory's components.
+bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts);
+// Copies `text` with its terminator into `buffer`; false (nothing cut) when it does not fit.
+bool copy_fitting(const std::string& text, char* buffer, std::size_t capacity);
+
+// An executable regular file `name` in an absolute entry of PATH; empty when there is none.
+std::string find_on_path(std::string_view name);
+// Runs `program` with `argv` and waits, ignoring SIGINT and SIGQUIT meanwhile. `keep_fd` stays
+// open in the child; with `use_terminal` the child gets /dev/tty (when there is one) on its
+// standard streams. Returns the wait status, or -1 when it could not start.
+int run_and_wait(const std::string& program, const std::vector<std::string>& argv, int keep_fd,
+                 bool use_terminal);
+// Starts `program` reading from a pipe, its output to /dev/null. Returns the pipe's write end
+// (or -1) and the child in `pid`.
+int start_with_pipe(const std::string& program, pid_t& pid);
+
+}  // namespace velk

@@ -1,0 +1,143 @@
+// The short-name maker and the component lookup over a directory's names.
+#include "platform/short_names.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace velk {
+
+bool is_dos_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::string_view("$%'-_@~`!(){}^#&").find(static_cast<char>(c)) !=
+                         std::string_view::npos;
+}
+
+bool is_valid_short_name(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    if (base.empty() || base.size() > 8) return false;
+    for (char c : base)
+        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
+    if (dot == std::string_view::npos) return true;
+    const std::string_view ext = name.substr(dot + 1);
+    if (ext.empty() || ext.size() > 3) return false;
+    for (char c : ext)
+        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct AliasParts {
+    std::string base;
+    std::string ext;
+};
+
+char valid_or_underscore(char c) {
+    return is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
+}
+
+// Upper-cased, without spaces, leading dots and every dot but the last; invalid bytes as '_'.
+AliasParts alias_parts(std::string_view upper) {
+    std::string s;
+    for (char c : upper)
+        if (c != ' ') s.push_back(c);
+    const std::size_t first = s.find_first_not_of('.');
+    s.erase(0, first == std::string::npos ? s.size() : first);
+    const std::size_t last = s.rfind('.');
+    AliasParts parts;
+    for (std::size_t i = 0; i < std::min(last, s.size()); ++i)
+        if (s[i] != '.') parts.base.push_back(valid_or_underscore(s[i]));
+    if (last != std::string::npos)
+        for (std::size_t i = last + 1; i < s.size() && parts.ext.size() < 3; ++i)
+            parts.ext.push_back(valid_or_underscore(s[i]));
+    return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> make_short_names(const std::vector<std::string>& host_names) {
+    const std::size_t n = host_names.size();
+    std::vector<std::string> upper(n), result(n);
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> same_upper;
+    for (std::size_t i = 0; i < n; ++i) {
+        upper[i] = upper_ascii(host_names[i]);
+        taken.insert(upper[i]);
+        ++same_upper[upper[i]];
+    }
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (host_names[i] == "." || host_names[i] == "..")
+            result[i] = host_names[i];
+        else if (is_valid_short_name(upper[i]) && same_upper[upper[i]] == 1)
+            result[i] = upper[i];
+        else
+            pending.push_back(i);
+    }
+    // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
+    std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
+        const int c = host_names[a].compare(host_names[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+    // A base is never kept longer than 6 characters, so the first 6 and the extension fix
+    // every candidate: names with the same key continue where the previous one stopped.
+    std::unordered_map<std::string, long> next_tail;
+    for (std::size_t i : pending) {
+        const AliasParts parts = alias_parts(upper[i]);
+        const std::string key = parts.base.substr(0, 6) + '.' + parts.ext;
+        long tail_number = next_tail.count(key) ? next_tail[key] : 1;
+        for (;; ++tail_number) {
+            const std::string tail = "~" + std::to_string(tail_number);
+            if (tail.size() > 8) break;
+            std::string candidate = parts.base.substr(0, 8 - tail.size()) + tail;
+            if (!parts.ext.empty()) candidate += "." + parts.ext;
+            if (taken.insert(candidate).second) {
+                result[i] = candidate;
+                break;
+            }
+        }
+        next_tail[key] = tail_number + 1;
+    }
+    return result;
+}
+
+std::size_t find_component(std::string_view component, const std::vector<std::string>& host_names,
+                           const std::vector<std::string>& dos_names,
+                           const std::vector<bool>& skip) {
+    auto counts = [&](std::size_t i) { return skip.empty() || !skip[i]; };
+    for (std::size_t i = 0; i < host_names.size(); ++i)
+        if (counts(i) && host_names[i] == component) return i;
+    std::size_t best = no_component;
+    for (std::size_t i = 0; i < host_names.size(); ++i)
+        if (counts(i) && equal_ignoring_case(host_names[i], component) &&
+            (best == no_component || host_names[i] < host_names[best]))
+            best = i;
+    if (best != no_component) return best;
+    for (std::size_t i = 0; i < dos_names.size(); ++i)
+        if (counts(i) && !dos_names[i].empty() && equal_ignoring_case(dos_names[i], component))
+            return i;
+    return no_component;
+}
+
+}  // namespace velk
