@@ -1,0 +1,202 @@
+// The terminal screen: the set-up and its refusals, the lazy start of full-screen mode, the
+// presentations, and the wait for a key over the terminal and the signals' wake-up pipe.
+#include "platform/terminal_video.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#include "control/program.h"
+#include "platform/terminal_modes.h"
+
+namespace velk {
+namespace {
+
+constexpr long long present_interval_ms = 100;
+constexpr char clear_black[] = "\x1b[0;40m\x1b[2J";
+
+// The terminal is gone (hung up, or reading fails): end as on a hang-up.
+[[noreturn]] void terminal_lost() {
+    raise(SIGHUP);
+    throw ProgramExit{1};  // when SIGHUP is ignored
+}
+
+[[noreturn]] void refuse(const char* reason) {
+    const ssize_t ignored = ::write(2, reason, std::strlen(reason));
+    (void)ignored;
+    throw ProgramExit{1};
+}
+
+ColourMode colour_mode_of_environment() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm != nullptr &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+        return ColourMode::truecolour;
+    return ColourMode::ansi16;
+}
+
+}  // namespace
+
+TerminalVideo::TerminalVideo() : console_(*this) { out_.reserve(16384); }
+
+TerminalVideo::~TerminalVideo() {
+    if (opened_) finish();
+}
+
+AdapterInfo TerminalVideo::adapter() {
+    if (opened_) return info_;
+    if (!terminal::open_terminal()) refuse("velk: there is no terminal to show the screen on\n");
+    int cols = 0;
+    int rows = 0;
+    if (!terminal::terminal_size(cols, rows) || cols < video_cols || rows < 25) {
+        char reason[120];
+        std::snprintf(reason, sizeof reason,
+                      "velk: the terminal has %d x %d cells; it needs at least 80 x 25\n", cols,
+                      rows);
+        refuse(reason);
+    }
+    terminal::install_signal_handlers();
+    mode_ = colour_mode_of_environment();
+    info_ = AdapterInfo{};  // a VGA in mode 3 with 80 columns
+    info_.font_last_row = rows >= 50 ? 49 : rows >= 43 ? 42 : rows >= 28 ? 27 : 24;
+    opened_ = true;
+    return info_;
+}
+
+void TerminalVideo::clamp_cursor(int& row, int& col) const {
+    row = cursor_row < rows() ? cursor_row : rows() - 1;
+    col = cursor_col < video_cols ? cursor_col : video_cols - 1;
+}
+
+void TerminalVideo::start_full_screen() {
+    started_ = true;
+    int row = 0;
+    int col = 0;
+    clamp_cursor(row, col);
+    terminal::note_cursor(row, col, (cursor_shape & 0x2000) != 0);
+    terminal::enter_full_screen(true);
+    set_cleared(image_);
+    last_present_ms_ = terminal::now_ms();
+}
+
+void TerminalVideo::changed() {
+    if (!opened_ || generation() == 0 || finished_) return;
+    if (!started_) {
+        start_full_screen();
+        return;
+    }
+    if (!released_ && terminal::now_ms() - last_present_ms_ >= present_interval_ms) present();
+}
+
+void TerminalVideo::present() {
+    if (!started_ || released_ || finished_) return;
+    if (terminal::take_repaint_request()) repaint_ = true;
+    int cols = 0;
+    int term_rows = 0;
+    if (terminal::terminal_size(cols, term_rows) && cols > 0 && term_rows > 0 &&
+        (cols < video_cols || term_rows < rows())) {
+        too_small_ = true;  // nothing is drawn until it fits again
+        return;
+    }
+    if (too_small_) {
+        too_small_ = false;
+        repaint_ = true;
+    }
+    if (repaint_) {
+        out_ += clear_black;
+        set_cleared(image_);
+        image_.cursor_visible = -1;
+        repaint_ = false;
+    }
+    Frame frame;
+    frame.cells = cells_.data();
+    frame.rows = rows();
+    clamp_cursor(frame.cursor_row, frame.cursor_col);
+    frame.cursor_visible = (cursor_shape & 0x2000) == 0;
+    render(image_, frame, mode_, out_);
+    terminal::note_cursor(frame.cursor_row, frame.cursor_col, !frame.cursor_visible);
+    terminal::write_terminal(out_.data(), out_.size());
+    out_.clear();
+    last_present_ms_ = terminal::now_ms();
+}
+
+BiosKey TerminalVideo::read_bios_key() {
+    if (!opened_) adapter();
+    present();
+    terminal::enter_raw_input();
+    const int fd = terminal::terminal_fd();
+    BiosKey key;
+    for (;;) {
+        const long long now = terminal::now_ms();
+        if (decoder_.next(now, key)) return key;
+        const long long wait = decoder_.wait_ms(now);
+        pollfd fds[2] = {{fd, POLLIN, 0}, {terminal::wake_fd(), POLLIN, 0}};
+        const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait < 0 ? -1 : static_cast<int>(wait));
+        if (ready < 0 && errno != EINTR) terminal_lost();
+        if (ready <= 0 || (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0)) {
+            present();  // after SIGWINCH or SIGCONT this paints every cell
+            if (ready <= 0) continue;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        uint8_t bytes[64];
+        const std::size_t room = decoder_.room() < sizeof bytes ? decoder_.room() : sizeof bytes;
+        const ssize_t n = ::read(fd, bytes, room);
+        if (n > 0) {
+            decoder_.feed(bytes, static_cast<std::size_t>(n), terminal::now_ms());
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            terminal_lost();
+        }
+    }
+}
+
+int TerminalVideo::read_key() { return read_bios_key().scan; }
+
+void TerminalVideo::discard_typeahead() {
+    if (!opened_) return;
+    terminal::discard_input();
+    decoder_.clear();
+}
+
+void TerminalVideo::finish() {
+    if (finished_ || !opened_) return;
+    present();
+    finished_ = true;
+    int row = 0;
+    int col = 0;
+    clamp_cursor(row, col);
+    terminal::note_cursor(row, col, false);
+    terminal::leave_terminal(started_ && !released_);
+}
+
+void TerminalVideo::release() {
+    if (!opened_ || released_ || finished_) return;
+    present();
+    if (started_) {
+        // The other program writes where the screen's cursor stands.
+        Frame frame;
+        frame.cells = cells_.data();
+        frame.rows = rows();
+        clamp_cursor(frame.cursor_row, frame.cursor_col);
+        frame.cursor_visible = true;
+        render(image_, frame, mode_, out_);
+        terminal::write_terminal(out_.data(), out_.size());
+        out_.clear();
+    }
+    terminal::leave_terminal(false);
+    released_ = true;
+}
+
+void TerminalVideo::reclaim() {
+    if (!opened_ || !released_ || finished_) return;
+    released_ = false;
+    if (started_) {
+        terminal::enter_full_screen(false);
+        repaint_ = true;
+    }
+}
+
+}  // namespace velk

@@ -1,0 +1,63 @@
+// The screen and keyboard on a real terminal: the video memory presented on the controlling
+// terminal (/dev/tty) and its keys decoded into BIOS scan codes. Full-screen mode starts with
+// the first change of the video memory; the screen is presented at every wait and during
+// long work every 100 ms; the terminal gets its modes back at the end, before another
+// program runs, and on the signals that end or stop the program.
+#pragma once
+
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+#include "platform/terminal_console.h"
+#include "platform/video.h"
+
+namespace velk {
+
+class TerminalVideo : public Video {
+public:
+    TerminalVideo();  // opens nothing yet
+    ~TerminalVideo() override;
+    TerminalVideo(const TerminalVideo&) = delete;
+    TerminalVideo& operator=(const TerminalVideo&) = delete;
+
+    // The screen set-up: opens the terminal, or ends the program with exit code 1 and a
+    // one-line reason on standard error when there is none or it is smaller than 80 x 25.
+    AdapterInfo adapter() override;
+    int read_key() override;
+    void discard_typeahead() override;
+    void changed() override;
+    void present() override;
+    Console& console() override { return console_; }
+
+    // The normal end: presents, gives the terminal back its modes with attributes reset and
+    // the cursor shown, and writes a line end where the cursor stands.
+    void finish();
+
+    // For the console: a key with its character, whether the program has drawn yet, and
+    // handing the terminal to another program and back.
+    BiosKey read_bios_key();
+    bool drawing() const { return started_; }
+    void release();
+    void reclaim();
+
+private:
+    void start_full_screen();
+    void clamp_cursor(int& row, int& col) const;
+
+    bool opened_ = false;
+    bool started_ = false;    // the video memory has changed: full-screen mode
+    bool released_ = false;   // another program has the terminal
+    bool finished_ = false;
+    bool too_small_ = false;  // the terminal was smaller than the layout at the last look
+    bool repaint_ = false;    // every cell is sent at the next presentation
+    ColourMode mode_ = ColourMode::ansi16;
+    AdapterInfo info_;
+    KeyDecoder decoder_;
+    TerminalImage image_;
+    std::string out_;
+    long long last_present_ms_ = 0;
+    TerminalConsole console_;
+};
+
+}  // namespace velk
