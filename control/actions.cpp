@@ -102,7 +102,11 @@ void change_to_entry(Program& p) {
     c.shell_command[0] = '\0';
     if (up) {
         set_cursor(p.platform, 2, 0);
-        std::snprintf(p.screen.list_dir, path_max, "%s\\", dir);
+        // dir fits with "\\*.*" after it (checked above), so it fits with one backslash.
+        const std::size_t n = std::strlen(dir);
+        std::memcpy(p.screen.list_dir, dir, n);
+        p.screen.list_dir[n] = '\\';
+        p.screen.list_dir[n + 1] = '\0';
     }
     std::memcpy(c.shell_command, command, path_max);
     std::memcpy(c.file_spec, spec, path_max);

@@ -363,7 +363,9 @@ TEST(StartUpStops, TwoArgumentsBlankTheScreenAndPrintTheUsage) {
     EXPECT_EQ(rig.video.row_text(1),
               std::string("Usage: velk [drive:][\\path\\][file[.ext]]") + std::string(40, ' '));
     for (int row = 0; row < 25; ++row) {
-        if (row > 1) EXPECT_EQ(rig.video.row_text(row), std::string(80, ' ')) << row;
+        if (row > 1) {
+            EXPECT_EQ(rig.video.row_text(row), std::string(80, ' ')) << row;
+        }
         std::string attrs;
         for (int i = 0; i < 80; ++i) attrs += "17";
         EXPECT_EQ(rig.video.row_attrs(row), attrs) << row;
