@@ -54,6 +54,9 @@ struct Screen {
     // Two hex digits per cell, the PC attribute (blink in bit 7) as MemoryVideo gives it;
     // "--" for a cell in the terminal's default colours.
     std::string row_attrs(int row) const;
+    // One hex digit per cell, its background ("-" for the default): for blank cells, whose
+    // foreground the terminal never shows.
+    std::string row_backgrounds(int row) const;
     // Whether any row contains `text` (UTF-8).
     bool contains(std::string_view text) const;
     bool operator==(const Screen& other) const;
