@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,79 @@ TEST(TerminalEndToEnd, ShrinkingBelowTheLayoutAndBackRepaintsEveryCell) {
     })) << s.last().dump();
     s.press("b");
     ASSERT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST(TerminalEndToEnd, AnotherProgramGetsTheTerminalInItsNormalModes) {
+    TmuxSession s(keytest({"--run", "probe.bat", "--keys", "1"}));
+    {
+        std::ofstream bat(s.directory() + "/probe.bat");
+        bat << "stty -g > during.txt\necho child output\nread answer\necho \"$answer\" > "
+               "answer.txt\n";
+    }
+    ASSERT_TRUE(s.wait_for_text("child output")) << s.last().dump();
+    EXPECT_EQ(s.modes_now(), s.modes_before());
+    std::ifstream during(s.directory() + "/during.txt");
+    std::stringstream stty;
+    stty << during.rdbuf();
+    EXPECT_EQ(stty.str(), s.modes_before().stty + "\n");
+    s.type("yes");
+    s.press("Enter");
+    // Taken back: full-screen mode again, and every cell painted over the child's output.
+    ASSERT_TRUE(s.wait_until([](const Screen& sc) {
+        return !sc.contains("child output") && sc.contains("the bottom row");
+    })) << s.last().dump();
+    expect_drawn_screen(s.last());
+    EXPECT_NE(s.modes_now().flags, s.modes_before().flags);
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+    EXPECT_EQ(s.modes_after(), s.modes_before());
+    std::ifstream answer(s.directory() + "/answer.txt");
+    std::string word;
+    answer >> word;
+    EXPECT_EQ(word, "yes");
+}
+
+TEST(TerminalEndToEnd, ContinueAndWindowChangeRepaintEveryCell) {
+    TmuxSession s(keytest({"--keys", "1"}));
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    const TerminalModes full_screen = s.modes_now();
+    for (int sig : {SIGCONT, SIGWINCH}) {
+        s.reset_terminal();  // blank screen, modes back to the terminal's defaults
+        ASSERT_TRUE(s.wait_until([](const Screen& sc) { return !sc.contains("bottom"); }));
+        s.signal(sig);
+        ASSERT_TRUE(s.wait_for_text("the bottom row")) << sig << "\n" << s.last().dump();
+        expect_drawn_screen(s.last());
+    }
+    // SIGCONT also set the modes again (the last reset came before SIGWINCH, which does not).
+    s.reset_terminal();
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    EXPECT_EQ(s.modes_now(), full_screen);
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST(TerminalEndToEnd, AStopTheSystemDiscardsLeavesFullScreenMode) {
+    // The harness's program is in an orphaned process group, where SIGTSTP cannot stop it.
+    TmuxSession s(keytest({"--keys", "2"}));
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    const TerminalModes full_screen = s.modes_now();
+    s.signal(SIGTSTP);
+    s.press("a");  // read at once as a key: raw input again
+    ASSERT_TRUE(s.wait_for_text(last_key(30, 1))) << s.last().dump();
+    EXPECT_EQ(s.modes_now(), full_screen);
+    s.press("b");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+    EXPECT_EQ(s.modes_after(), s.modes_before());
+}
+
+TEST(TerminalEndToEnd, ModesComeBackAfterACrash) {
+    TmuxSession s(keytest({"--abort"}));
+    const auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 128 + SIGABRT);
+    EXPECT_EQ(s.modes_after(), s.modes_before());
+    EXPECT_TRUE(s.capture().contains("the bottom row"));
 }
 
 }  // namespace

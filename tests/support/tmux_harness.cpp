@@ -490,6 +490,18 @@ void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+void TmuxSession::reset_terminal() {
+    tmux({"send-keys", "-t", "main", "-R"});
+}
+
+TerminalModes TmuxSession::modes_now() const {
+    TerminalModes modes;
+    const std::string tty = trim(tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"}));
+    modes.stty = trim(run_process({"stty", "-g", "-F", tty}, false).out);
+    modes.flags = read_flags();
+    return modes;
+}
+
 Screen TmuxSession::capture() const {
     const std::string size = trim(tmux({"display-message", "-p", "-t", "main",
                                         "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"}));

@@ -111,6 +111,8 @@ class TmuxSession {
     void signal(int sig);
     // Changes the window's size (the program gets SIGWINCH).
     void resize(int cols, int rows);
+    // Resets the pane's terminal as a terminal reset would: screen cleared, modes default.
+    void reset_terminal();
 
     Screen capture() const;
     // Polls the screen until `ready` holds; false (with the last screen kept in last()) when
@@ -132,6 +134,8 @@ class TmuxSession {
     int pid() const;
 
     const TerminalModes& modes_before() const { return before_; }
+    // The modes now, while the program (or one it started) runs.
+    TerminalModes modes_now() const;
     // The modes right after the program ended (read by wait_for_exit).
     const TerminalModes& modes_after() const { return after_; }
 
