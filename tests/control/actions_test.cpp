@@ -220,7 +220,7 @@ TEST_F(ActionsTest, ViewersRunThroughTheInterpreterAndTheHighlightMovesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        p.control = ControlState{};
+        reset_control();
         p.control.start_cursor_shape = 0x0D0E;
         fill(10);
         dos.commands.clear();
@@ -266,7 +266,7 @@ TEST_F(ActionsTest, NoActionWithoutAHighlightOrAPath) {
     const char* situations[] = {"nothing highlighted", "title did not fit", "path too long"};
     for (const char* what : situations) {
         SCOPED_TRACE(what);
-        p.control = ControlState{};
+        reset_control();
         fill(5, true);
         dos.set_attributes("C:\\DOS\\F001.TXT", attr_archive);
         dos.commands.clear();

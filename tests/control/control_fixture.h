@@ -111,17 +111,25 @@ struct ControlFixture : ::testing::Test {
         e.base_colour = normal;
     }
 
-    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`), title and
-    // first page drawn.
+    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`, unless already
+    // there), title and first page drawn.
     void fill(int count, bool on_disk = false) {
         for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "F%03d", i % 1000);
             set_entry(i, name, "TXT", 100 + i);
-            if (on_disk) dos.add_file(std::string("C:\\DOS\\") + name + ".TXT", 100 + i);
+            const std::string path = std::string("C:\\DOS\\") + name + ".TXT";
+            if (on_disk && !dos.exists(path)) dos.add_file(path, 100 + i);
         }
         p.table.entry_count = static_cast<int16_t>(count);
         show();
+    }
+
+    // The control state of a fresh start over the same listing, for tests that run several
+    // cases in a row.
+    void reset_control() {
+        p.control = ControlState{};
+        std::strcpy(p.control.file_spec, "C:\\DOS\\*.*");
     }
 
     // The screen of a fresh listing: title, first page, bottom lines.
