@@ -14,6 +14,7 @@
 
 #include "control/keys.h"
 #include "control/program.h"
+#include "control/startup.h"
 #include "platform/memory_dos.h"
 #include "platform/memory_video.h"
 #include "platform/screen.h"
@@ -142,6 +143,26 @@ struct ControlFixture : ::testing::Test {
         draw_info_lines(p);
     }
 
+    // Runs start-up as the program would with these arguments: the settings file, the first
+    // scan and the first listing on the screen. The exit code of a stop, or -1.
+    int start(std::vector<const char*> args = {}) {
+        args.insert(args.begin(), "velk");
+        try {
+            start_up(p, static_cast<int>(args.size()), args.data());
+        } catch (const ProgramExit& exit) {
+            return exit.code;
+        }
+        return -1;
+    }
+
+    // Highlights the entry named `name` (as the list shows it) on the first page.
+    void highlight_named(const std::string& name) {
+        const int index = index_of(name);
+        ASSERT_GE(index, 0) << name;
+        highlight(index);
+        ASSERT_EQ(p.control.active_index, index) << name;
+    }
+
     void press(std::initializer_list<int> keys) {
         for (int key : keys) handle_key(p, key);
     }
@@ -159,10 +180,12 @@ struct ControlFixture : ::testing::Test {
         return -1;
     }
 
-    // Moves the highlight onto entry `index` of the first page.
+    // Moves the highlight onto entry `index` of the page with the arrows (starting the mode
+    // when it is off).
     void highlight(int index) {
-        handle_key(p, k_right);
+        if (p.control.active_mode == 0) handle_key(p, k_right);
         while (p.control.active_index < index) handle_key(p, k_right);
+        while (p.control.active_index > index) handle_key(p, k_left);
     }
 
     // The table index of the entry named `name` (as the list shows it, blanks trimmed).
