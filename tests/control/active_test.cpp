@@ -40,7 +40,7 @@ TEST_F(ActiveTest, StateTable) {
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.what);
-        p.control = ControlState{};
+        reset_control();
         fill(100);
         for (int key : c.before) handle_key(p, key);
         handle_key(p, c.key);
@@ -118,7 +118,7 @@ TEST_F(ActiveTest, TurnsLookAtTheIndexWithTheModeOff) {
     EXPECT_EQ(highlighted(), -1);
 
     fill(100);
-    p.control = ControlState{};
+    reset_control();
     show();
     press_n(k_right, 38);
     press({k_space, k_right});
@@ -144,7 +144,7 @@ TEST_F(ActiveTest, HelpPutsTheHighlightBack) {
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.what);
-        p.control = ControlState{};
+        reset_control();
         fill(100);
         for (int key : c.before) handle_key(p, key);
         video.keys.push_back(k_esc);  // closes the help; the program goes on

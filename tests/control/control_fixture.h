@@ -14,6 +14,7 @@
 
 #include "control/keys.h"
 #include "control/program.h"
+#include "control/startup.h"
 #include "platform/memory_dos.h"
 #include "platform/memory_video.h"
 #include "platform/screen.h"
@@ -111,17 +112,25 @@ struct ControlFixture : ::testing::Test {
         e.base_colour = normal;
     }
 
-    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`), title and
-    // first page drawn.
+    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`, unless already
+    // there), title and first page drawn.
     void fill(int count, bool on_disk = false) {
         for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "F%03d", i % 1000);
             set_entry(i, name, "TXT", 100 + i);
-            if (on_disk) dos.add_file(std::string("C:\\DOS\\") + name + ".TXT", 100 + i);
+            const std::string path = std::string("C:\\DOS\\") + name + ".TXT";
+            if (on_disk && !dos.exists(path)) dos.add_file(path, 100 + i);
         }
         p.table.entry_count = static_cast<int16_t>(count);
         show();
+    }
+
+    // The control state of a fresh start over the same listing, for tests that run several
+    // cases in a row.
+    void reset_control() {
+        p.control = ControlState{};
+        std::strcpy(p.control.file_spec, "C:\\DOS\\*.*");
     }
 
     // The screen of a fresh listing: title, first page, bottom lines.
@@ -132,6 +141,26 @@ struct ControlFixture : ::testing::Test {
         p.control.end_index = static_cast<int16_t>(page_size(p));
         draw_page(p);
         draw_info_lines(p);
+    }
+
+    // Runs start-up as the program would with these arguments: the settings file, the first
+    // scan and the first listing on the screen. The exit code of a stop, or -1.
+    int start(std::vector<const char*> args = {}) {
+        args.insert(args.begin(), "velk");
+        try {
+            start_up(p, static_cast<int>(args.size()), args.data());
+        } catch (const ProgramExit& exit) {
+            return exit.code;
+        }
+        return -1;
+    }
+
+    // Highlights the entry named `name` (as the list shows it) on the first page.
+    void highlight_named(const std::string& name) {
+        const int index = index_of(name);
+        ASSERT_GE(index, 0) << name;
+        highlight(index);
+        ASSERT_EQ(p.control.active_index, index) << name;
     }
 
     void press(std::initializer_list<int> keys) {
@@ -151,10 +180,12 @@ struct ControlFixture : ::testing::Test {
         return -1;
     }
 
-    // Moves the highlight onto entry `index` of the first page.
+    // Moves the highlight onto entry `index` of the page with the arrows (starting the mode
+    // when it is off).
     void highlight(int index) {
-        handle_key(p, k_right);
+        if (p.control.active_mode == 0) handle_key(p, k_right);
         while (p.control.active_index < index) handle_key(p, k_right);
+        while (p.control.active_index > index) handle_key(p, k_left);
     }
 
     // The table index of the entry named `name` (as the list shows it, blanks trimmed).
