@@ -48,7 +48,7 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
     int rc = error_denied;
     const bool same =
         fstat(fd, &st) == 0 &&
-        (target.snapshot == nullptr || target.snapshot->props[target.index].identity.same_as(st));
+        (target.snapshot == nullptr || target.snapshot->still_holds(target.index, st));
     if (same && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
         const mode_t old_mode = st.st_mode & 07777;
         const mode_t new_mode = (attributes & attr_read_only)

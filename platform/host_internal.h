@@ -58,8 +58,14 @@ struct HostSnapshot {
     std::vector<std::string> dos_names;
     std::vector<EntryProperties> props;
     std::vector<bool> gone;            // deleted through the snapshot
+    std::vector<bool> own;             // written by the program itself after the listing
     std::vector<std::size_t> matches;  // the entries find first/next report, in order
     uint64_t generation = 0;
+    // True when the entry now at `index` is the one listed (or one the program wrote there
+    // itself, whatever became of it since: its name is the program's own).
+    bool still_holds(std::size_t index, const struct stat& now) const {
+        return own[index] || props[index].identity.same_as(now);
+    }
     HostSnapshot() = default;
     HostSnapshot(const HostSnapshot&) = delete;
     HostSnapshot& operator=(const HostSnapshot&) = delete;
@@ -126,6 +132,8 @@ bool resolve_name(const std::string& dir_host_path, std::string_view component,
 // Applies DOS components to `parts` ('.' and '..' included); false when one resolves to nothing.
 bool resolve_components(std::vector<std::string>& parts,
                         const std::vector<std::string_view>& components);
+// The process's working directory in DOS form ("C:\HOME\ANN"), whatever its length.
+bool current_dos_directory(std::string& out);
 // The short names of a host directory's components.
 bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts);
 // Copies `text` with its terminator into `buffer`; false (nothing cut) when it does not fit.

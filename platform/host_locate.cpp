@@ -71,7 +71,7 @@ bool HostDos::identity_holds(const HostTarget& target) const {
     if (!target.found) return false;
     struct stat now {};
     if (fstatat(target.dir_fd, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return target.snapshot->props[target.index].identity.same_as(now);
+    return target.snapshot->still_holds(target.index, now);
 }
 
 }  // namespace velk

@@ -109,7 +109,7 @@ TextHandle HostDos::open_text_write(const char* name) {
     if (target.snapshot != nullptr) {
         // A listed name must still be the listed file; a name the snapshot does not know
         // must name nothing (checked again when the file is put in place).
-        if (target.found && exists && !target.snapshot->props[target.index].identity.same_as(st))
+        if (target.found && exists && !target.snapshot->still_holds(target.index, st))
             return -1;
         if (!target.found && exists) return -1;
         w->generation = target.snapshot->generation;
@@ -182,6 +182,7 @@ void HostDos::record_written(const TextWriter& w) {
     if (w.index != no_component) {
         snap.props[w.index] = p;
         snap.gone[w.index] = false;
+        snap.own[w.index] = true;
         return;
     }
     // A file of the program's own: known by its host name, never listed.
@@ -190,6 +191,7 @@ void HostDos::record_written(const TextWriter& w) {
     snap.dos_names.push_back(is_valid_short_name(dos) ? dos : std::string());
     snap.props.push_back(p);
     snap.gone.push_back(false);
+    snap.own.push_back(true);
 }
 
 }  // namespace velk
