@@ -56,7 +56,7 @@ class HostDirTest : public ::testing::Test {
     }
 
     std::string host(const std::string& rel) const { return root + "/" + rel; }
-    std::string dos(const std::string& rel) const { return dos_root + "\\" + rel; }
+    std::string at(const std::string& rel) const { return dos_root + "\\" + rel; }
 
     void make_file(const std::string& rel, const std::string& text = "", mode_t mode = 0644) {
         std::ofstream(host(rel), std::ios::binary) << text;
