@@ -102,6 +102,8 @@ class HostDirTest : public ::testing::Test {
         return found;
     }
 
+    // Lists the fixture, as the scan does before any action on its entries.
+    void list_fixture() { ASSERT_FALSE(find_all(dos, at("*.*")).empty()); }
     // Every record that find first/next give for `pattern`, in order.
     static std::vector<FindRecord> find_all(Dos& d, const std::string& pattern,
                                             uint8_t mask = 0x17) {
