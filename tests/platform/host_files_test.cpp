@@ -78,6 +78,21 @@ TEST_F(HostFiles, AFileReplacedAfterTheListingIsLeftAlone) {
     EXPECT_FALSE(exists("report.txt"));
 }
 
+TEST_F(HostFiles, AListedFileDeletedAndMadeAnewIsLeftAlone) {
+    // The new file often gets the freed inode number back.
+    for (int i = 0; i < 5; ++i) make_file("f" + std::to_string(i), "old");
+    list_fixture();
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_EQ(unlink(host(name).c_str()), 0);
+        make_file(name, "new");
+        EXPECT_NE(dos.delete_file(name.c_str()), 0) << name;
+        EXPECT_NE(dos.set_attributes(name.c_str(), attr_read_only), 0) << name;
+        EXPECT_EQ(contents(name), "new");
+        EXPECT_EQ(mode_of(name), 0644u);
+    }
+}
+
 TEST_F(HostFiles, AListedFileThatBecameADirectoryIsLeftAlone) {
     make_file("thing");
     list_fixture();
