@@ -87,7 +87,7 @@ struct ControlFixture : ::testing::Test {
     void set_entry(int i, const char* name, const char* ext, uint64_t size, bool dir = false) {
         FileEntry& e = p.table.entries[i];
         e = FileEntry{};
-        std::snprintf(e.name, sizeof e.name, dir ? "%s" : "%-8s", name);
+        std::snprintf(e.name, sizeof e.name, dir ? "%.8s" : "%-8.8s", name);
         std::snprintf(e.ext, sizeof e.ext, "%-3s", ext);
         if (dir) {
             std::strcpy(e.size_text, "...dir...");
