@@ -83,6 +83,20 @@ TEST_F(KeysTest, ROnTheSecondPageKeepsTheTopIndex) {
     expect_page(38, 76);
 }
 
+// A sort value that names no sort (one the settings file gave) is turned by R all the same;
+// nothing is sorted, and the mode ends with the highlight that the page draw removes.
+TEST_F(KeysTest, ROnASortValueThatNamesNoSort) {
+    p.control.sort_mode = 7;
+    fill_sizes();
+    press({k_right, k_right, k_r});
+    EXPECT_EQ(p.control.sort_mode, 17);
+    EXPECT_EQ(order(), "0123456789");
+    EXPECT_EQ(p.control.active_mode, 0);
+    EXPECT_EQ(highlighted(), -1);
+    handle_key(p, k_r);
+    EXPECT_EQ(p.control.sort_mode, 7);
+}
+
 TEST_F(KeysTest, XKeepsTheSortInForce) {
     fill_sizes();
     press({k_s, k_x});
