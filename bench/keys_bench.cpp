@@ -28,7 +28,8 @@ constexpr int k_home = 71, k_up = 72, k_right = 77, k_down = 80, k_pgdn = 81, k_
 const Cell* cells_of(const MemoryVideo& video) {
     static thread_local std::vector<Cell> copy;
     copy.assign(static_cast<std::size_t>(video_cols * video.rows()), Cell{});
-    for (int i = 0; i < video_cols * video.rows(); ++i) copy[static_cast<std::size_t>(i)] = video.cell_at(i);
+    for (int i = 0; i < video_cols * video.rows(); ++i)
+        copy[static_cast<std::size_t>(i)] = video.cell_at(i);
     return copy.data();
 }
 
@@ -121,7 +122,8 @@ void run_case(benchmark::State& state, const KeyCase& c, ColourMode mode) {
         rig.render_now();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["limit"] = static_cast<double>(c.limit < 0 ? static_cast<long>(first_bytes) : c.limit);
+    state.counters["limit"] =
+        static_cast<double>(c.limit < 0 ? static_cast<long>(first_bytes) : c.limit);
     state.counters["first_screen"] = static_cast<double>(first_bytes);
     // A figure over its limit is named in the label, with the figures still shown.
     if (bytes > static_cast<std::size_t>(c.limit < 0 ? static_cast<long>(first_bytes) : c.limit))
@@ -142,10 +144,9 @@ void register_all() {
     for (ColourMode mode : {ColourMode::ansi16, ColourMode::truecolour}) {
         for (const KeyCase& c : key_cases) {
             const std::string name = std::string("Key/") + c.what +
-                                      (mode == ColourMode::ansi16 ? "/ansi16" : "/truecolour");
-            benchmark::RegisterBenchmark(name.c_str(), [&c, mode](benchmark::State& state) {
-                run_case(state, c, mode);
-            });
+                                     (mode == ColourMode::ansi16 ? "/ansi16" : "/truecolour");
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&c, mode](benchmark::State& state) { run_case(state, c, mode); });
         }
     }
 }

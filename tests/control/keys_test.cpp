@@ -136,8 +136,7 @@ TEST_F(KeysTest, TabCyclesTheBottomPages) {
         handle_key(p, k_tab);
         EXPECT_EQ(p.screen.info_page, page);
     }
-    EXPECT_EQ(video.row_text(21).find("File size information choices") != std::string::npos,
-              true);
+    EXPECT_EQ(video.row_text(21).find("File size information choices") != std::string::npos, true);
 }
 
 TEST_F(KeysTest, TabKeepsTheHighlight) {
