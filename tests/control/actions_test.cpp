@@ -26,12 +26,12 @@ TEST_F(ActionsTest, FullPathsOfEntries) {
         EXPECT_STREQ(p.control.entry_path, c.path);
     }
     EXPECT_FALSE(entry_full_path(p, -1));
-    EXPECT_FALSE(entry_full_path(p, 3));  // past the table
+    EXPECT_FALSE(entry_full_path(p, 3));                          // past the table
     std::string long_dir = "C:\\" + std::string(96, 'A') + "\\";  // 100 characters
     std::strcpy(p.screen.list_dir, long_dir.c_str());
     EXPECT_FALSE(entry_full_path(p, 2));  // 108 would not fit with the terminator
     EXPECT_STREQ(p.control.entry_path, "");
-    EXPECT_TRUE(entry_full_path(p, 0));   // 106 does
+    EXPECT_TRUE(entry_full_path(p, 0));  // 106 does
 }
 
 TEST_F(ActionsTest, ParentsOfPaths) {
@@ -100,8 +100,7 @@ TEST_F(ActionsTest, OnlyDelMarksWhateverTheColours) {
     video.after_question = {k_y};
     EXPECT_EQ(press_to_end(k_esc), 0);
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"C:\\DOS\\F002.TXT"});
-    for (int i : {0, 1, 3, 4})
-        EXPECT_TRUE(dos.exists("C:\\DOS\\F00" + std::to_string(i) + ".TXT"));
+    for (int i : {0, 1, 3, 4}) EXPECT_TRUE(dos.exists("C:\\DOS\\F00" + std::to_string(i) + ".TXT"));
 }
 
 TEST_F(ActionsTest, TheQuestionAndTheDeletionPass) {
@@ -113,7 +112,8 @@ TEST_F(ActionsTest, TheQuestionAndTheDeletionPass) {
         video.after_question = {answer};
         confirm_delete(p);
         EXPECT_EQ(video.question_row,
-                  line(11).substr(0, 15) + "\xB3    Remove file(s) marked for deletion? y/n      \xB3" +
+                  line(11).substr(0, 15) +
+                      "\xB3    Remove file(s) marked for deletion? y/n      \xB3" +
                       line(30).substr(25));
         if (answer == k_y) {
             EXPECT_EQ(dos.deleted,
@@ -180,7 +180,7 @@ TEST_F(ActionsTest, PlusOnAFileThatIsGoneChangesNoFlag) {
 }
 
 class RefusingDos : public MemoryDos {
-public:
+  public:
     using MemoryDos::MemoryDos;
     int set_attributes(const char*, uint16_t) override { return 5; }
 };
@@ -214,8 +214,7 @@ TEST_F(ActionsTest, ViewersRunThroughTheInterpreterAndTheHighlightMovesOn) {
     const Case cases[] = {
         {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right}, 4},
         {k_l, "list C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right}, 4},
-        {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right, k_right, k_left},
-         2},
+        {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right, k_right, k_left}, 2},
         {k_l, "list C:\\DOS\\F009.TXT", std::vector<int>(10, k_right), 8},
     };
     for (const Case& c : cases) {
@@ -235,8 +234,7 @@ TEST_F(ActionsTest, ViewersRunThroughTheInterpreterAndTheHighlightMovesOn) {
         EXPECT_EQ(dos.commands, std::vector<std::string>{c.command});
         EXPECT_EQ(seen, std::vector<std::string>{c.command});
         EXPECT_EQ(highlighted(), c.shown);
-        EXPECT_EQ(video.row_text(0).substr(0, 43),
-                  "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
+        EXPECT_EQ(video.row_text(0).substr(0, 43), "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
         EXPECT_EQ(video.row_text(1), std::string(39, '\xCD') + "\xD1" + std::string(40, '\xCD'));
         EXPECT_EQ(video.row_text(21).find('#'), std::string::npos);
         EXPECT_EQ(entries_in(normal), 9);
@@ -402,8 +400,7 @@ void EnterTest::mark_two_and_enter(int answer) {
     EXPECT_EQ(video.questions, 1);
     EXPECT_EQ(video.question_row.substr(20, 40), "Remove file(s) marked for deletion? y/n ");
     if (answer == k_y)
-        EXPECT_EQ(dos.deleted,
-                  (std::vector<std::string>{"C:\\DOS\\README.TXT", "C:\\DOS\\NOTES"}));
+        EXPECT_EQ(dos.deleted, (std::vector<std::string>{"C:\\DOS\\README.TXT", "C:\\DOS\\NOTES"}));
     else
         EXPECT_TRUE(dos.deleted.empty());
     EXPECT_EQ(dos.exists("C:\\DOS\\README.TXT"), answer != k_y);

@@ -153,8 +153,9 @@ TEST_F(ActiveTest, HelpPutsTheHighlightBack) {
         EXPECT_EQ(highlighted(), c.shown);
         EXPECT_EQ(p.control.last_direction, c.direction);
         EXPECT_EQ(entries_in(normal), 37);
-        EXPECT_EQ(video.row_text(0).substr(0, 43),
-                  "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
+        EXPECT_EQ(video.row_text(0), "VELK 9.1 C:\\DOS\\*.* F1: help DOS" + std::string(48, ' '));
+        for (int row = 2; row <= 20; ++row) EXPECT_EQ(video.cell(row, 39).ch, 0xB3) << row;
+        EXPECT_EQ(video.row_text(4).find("HELP!"), std::string::npos);
     }
 }
 

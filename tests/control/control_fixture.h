@@ -26,17 +26,44 @@ namespace velk {
 
 // Scan codes of the keys the tests press.
 enum Key : int {
-    k_esc = 1, k_percent = 6, k_plus = 13, k_tab = 15, k_w = 17, k_e = 18, k_r = 19,
-    k_t = 20, k_y = 21, k_u = 22, k_p = 25, k_enter = 28, k_a = 30, k_s = 31, k_d = 32,
-    k_f = 33, k_l = 38, k_x = 45, k_c = 46, k_v = 47, k_n = 49, k_space = 57, k_f1 = 59,
-    k_home = 71, k_up = 72, k_pgup = 73, k_left = 75, k_right = 77, k_end = 79,
-    k_down = 80, k_pgdn = 81, k_del = 83,
+    k_esc = 1,
+    k_percent = 6,
+    k_plus = 13,
+    k_tab = 15,
+    k_w = 17,
+    k_e = 18,
+    k_r = 19,
+    k_t = 20,
+    k_y = 21,
+    k_u = 22,
+    k_p = 25,
+    k_enter = 28,
+    k_a = 30,
+    k_s = 31,
+    k_d = 32,
+    k_f = 33,
+    k_l = 38,
+    k_x = 45,
+    k_c = 46,
+    k_v = 47,
+    k_n = 49,
+    k_space = 57,
+    k_f1 = 59,
+    k_home = 71,
+    k_up = 72,
+    k_pgup = 73,
+    k_left = 75,
+    k_right = 77,
+    k_end = 79,
+    k_down = 80,
+    k_pgdn = 81,
+    k_del = 83,
 };
 
 // The in-memory screen, with keys that the user types only once the deletion question is
 // shown: the typed-ahead keys are dropped, then these arrive.
 class QuestionVideo : public MemoryVideo {
-public:
+  public:
     void discard_typeahead() override {
         MemoryVideo::discard_typeahead();
         ++questions;
@@ -78,7 +105,8 @@ struct ControlFixture : ::testing::Test {
     // A figure of up to eight digits as the table's 9-character text.
     static void size_text(char (&out)[10], uint64_t value) {
         char text[32];
-        std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(value % 100000000));
+        std::snprintf(text, sizeof text, "%8llu",
+                      static_cast<unsigned long long>(value % 100000000));
         std::memcpy(out, text, sizeof out - 1);
         out[sizeof out - 1] = '\0';
     }
@@ -216,7 +244,8 @@ struct ControlFixture : ::testing::Test {
 
     // A list row: the left entry, the divider, a blank, the right entry (-1 for none).
     static std::string list_row(int left, int right) {
-        return (left < 0 ? blank39() : line(left)) + "\xB3 " + (right < 0 ? blank39() : line(right));
+        return (left < 0 ? blank39() : line(left)) + "\xB3 " +
+               (right < 0 ? blank39() : line(right));
     }
 
     // The whole list area with entries from..to-1 laid out as a page of `rows` rows.
