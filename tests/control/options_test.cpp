@@ -207,7 +207,7 @@ TEST(Install, TreeHoldsTheProgramAndItsManualPage) {
 
     if (run_child({"sh", "-c", "command -v man"}).exit_code != 0) GTEST_SKIP() << "no man";
     const ChildResult warnings =
-        run_child({"sh", "-c", "MANWIDTH=80 man --warnings -l \"$0\" 2>&1 >/dev/null", page});
+        run_child({"sh", "-c", "MANWIDTH=80 man --warnings=all -l \"$0\" 2>&1 >/dev/null", page});
     EXPECT_EQ(warnings.exit_code, 0);
     EXPECT_EQ(warnings.out, "");
     EXPECT_EQ(warnings.err, "");
