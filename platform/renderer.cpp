@@ -158,7 +158,7 @@ void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::str
                         out.push_back('C');
                     }
                     done = true;
-                } else if (col == 0 && shown.cursor_row == row - 1) {
+                } else if (col == 0 && row > 0 && shown.cursor_row == row - 1) {
                     out += "\r\n";
                     done = true;
                 }
