@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string current;
     for (std::size_t i = 0; i <= size; ++i) {
         if (i == size || data[i] == '/' || data[i] == '\0') {
-            if (!current.empty() && current != "." && current != ".." && seen.insert(current).second)
+            if (!current.empty() && current != "." && current != ".." &&
+                seen.insert(current).second)
                 names.push_back(current);
             current.clear();
             if (names.size() == 200) break;

@@ -23,7 +23,8 @@ std::string lower_ascii(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     // Pattern and name are separated by the first NUL, else the input is cut in half.
-    const std::size_t cut = input.find('\0') != std::string_view::npos ? input.find('\0') : size / 2;
+    const std::size_t cut =
+        input.find('\0') != std::string_view::npos ? input.find('\0') : size / 2;
     const std::string_view pattern = input.substr(0, cut);
     const std::string_view name = input.substr(cut < size ? cut + 1 : cut);
 
