@@ -260,5 +260,82 @@ TEST_F(KeysEndToEnd, EscEndsWithExitCodeZeroAndTheTerminalAsItWas) {
     EXPECT_EQ(after.row_cp437(24), std::string(80, ' '));
 }
 
+// v runs a program called oclo found on PATH with the file's host path, l falls back to
+// the PAGER when no list is on PATH; afterwards the screen is drawn again and the highlight
+// has moved on to the next entry.
+TEST_F(KeysEndToEnd, VAndLRunTheViewersAndTheHighlightMovesOn) {
+    const fs::path bin = dir / "sub" / "bin";
+    fs::create_directory(bin);
+    const fs::path seen = dir / "sub" / "seen";
+    write(bin / "oclo", "#!/bin/sh\necho \"oclo $1\" >> '" + seen.string() + "'");
+    write(bin / "pager", "#!/bin/sh\necho \"pager $*\" >> '" + seen.string() + "'");
+    fs::permissions(bin / "oclo", fs::perms::owner_all);
+    fs::permissions(bin / "pager", fs::perms::owner_all);
+    TmuxSession::Options o = velk();
+    o.env = {{"PATH", bin.string() + ":/usr/bin:/bin"},
+             {"PAGER", (bin / "pager").string() + " -x"}};
+    TmuxSession s(o);
+    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    const int a = highlight(s, entry("A", "TXT"));
+    s.press("v");
+    ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, a + 1) == "70"; }))
+        << s.last().dump();
+    s.press("l");
+    ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, a + 2) == "70"; }))
+        << s.last().dump();
+    EXPECT_EQ(attr_at(s.last(), a + 1), "0E");  // a new file, in its own colour again
+    EXPECT_TRUE(s.last().contains("VELK 9.1 C:\\"));
+    s.press("Escape");
+    const auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0);
+    std::ifstream in(seen);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "oclo " + (fs::canonical(dir) / "a.txt").string());
+    EXPECT_EQ(second, "pager -x " + (fs::canonical(dir) / "b.txt").string());
+}
+
+// Paging over 60 more files: PgDn, PgUp, End, Home, Down and Up as the list shows them.
+TEST_F(KeysEndToEnd, PagingKeysMoveTheList) {
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%02d.dat", i);
+        write(dir / name, "x");
+    }
+    TmuxSession s(velk());
+    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    // By name: "..", SUB, A to D.TXT, N00 to N59.DAT, VELK9CFG.SAV: 67 entries, N00 at 6.
+    const auto head_is = [](const std::string& shown) {
+        return [shown](const Screen& screen) {
+            return screen.row_cp437(2).compare(0, shown.size(), shown) == 0;
+        };
+    };
+    struct Step {
+        const char* key;
+        std::string head;  // the entry at the head of the left column
+    };
+    const Step steps[] = {
+        {"PageDown", entry("N32", "DAT")}, {"PageUp", entry("..", "")},
+        {"End", entry("N23", "DAT")},      {"Home", entry("..", "")},
+        {"Down", entry("SUB", "")},        {"Down", entry("A", "TXT")},
+        {"Up", entry("SUB", "")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        s.press(step.key);
+        ASSERT_TRUE(s.wait_until(head_is(step.head))) << s.last().dump();
+    }
+    // Entries 1 to 38: the foot of each column as a full page would show it.
+    EXPECT_EQ(s.last().row_cp437(20).substr(0, 12), entry("N13", "DAT"));
+    EXPECT_EQ(s.last().row_cp437(20).substr(41, 12), entry("N32", "DAT"));
+    EXPECT_EQ(s.last().row_cp437(3).substr(41, 12), entry("N15", "DAT"));
+    s.press("Escape");
+    const auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0);
+}
+
 }  // namespace
 }  // namespace velk::test
