@@ -1,7 +1,6 @@
 // The p and u keys in a real terminal: the listing typed to a name holds exactly the expected
 // bytes, prn hands the pages to the lpr found on PATH, and velkuser.bat finds velkuser.fil,
 // which is gone once the batch file has ended and the screen is whole again.
-#if __has_include("support/tmux_harness.h")
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -65,12 +64,20 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The same text and colours in every cell; the cursor may stand elsewhere.
+// The same screen as the user sees it: the same glyph in every cell, in the same colours; a
+// blank shows only its background, and the terminal's default background is black.
 bool same_cells(const Screen& a, const Screen& b) {
-    if (a.rows() != b.rows()) return false;
-    for (int row = 0; row < a.rows(); ++row)
-        if (a.row_text(row) != b.row_text(row) || a.row_attrs(row) != b.row_attrs(row))
-            return false;
+    if (a.cells.size() != b.cells.size()) return false;
+    auto background = [](const velk::test::ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
+    for (std::size_t row = 0; row < a.cells.size(); ++row) {
+        if (a.cells[row].size() != b.cells[row].size()) return false;
+        for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
+            const velk::test::ScreenCell& x = a.cells[row][col];
+            const velk::test::ScreenCell& y = b.cells[row][col];
+            if (x.glyph != y.glyph || background(x) != background(y)) return false;
+            if (x.glyph != " " && (x.fg != y.fg || x.blink != y.blink)) return false;
+        }
+    }
     return true;
 }
 
@@ -139,7 +146,7 @@ class ListingKeys : public ::testing::Test {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
-        char text[16];
+        char text[40];
         std::snprintf(text, sizeof text, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday,
                       tm.tm_year % 100);
         return text;
@@ -192,8 +199,7 @@ class ListingKeys : public ::testing::Test {
         text += dir_line("UTIL", "02:05p", "03-02-93");
         text += file_line("README", "TXT", 1234, "09:30a", "01-15-93");
         text += file_line("VELK9CFG", "SAV", settings.size(), "12:00p", "01-15-93");
-        if (with_batch)
-            text += file_line("VELKUSER", "BAT", batch.size(), "12:00p", "01-15-93");
+        if (with_batch) text += file_line("VELKUSER", "BAT", batch.size(), "12:00p", "01-15-93");
         text += "\r\n" + summary;
         return text;
     }
@@ -270,4 +276,3 @@ TEST_F(ListingKeys, UGivesVelkuserBatTheListingThenDeletesIt) {
 
 }  // namespace
 }  // namespace velk::testing
-#endif
