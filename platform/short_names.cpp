@@ -108,7 +108,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
         const std::string key = parts.base.substr(0, 6) + '.' + parts.ext;
         long tail_number = next_tail.count(key) ? next_tail[key] : 1;
         for (;; ++tail_number) {
-            const std::string tail = "~" + std::to_string(tail_number);
+            std::string tail(1, '~');
+            tail += std::to_string(tail_number);
             if (tail.size() > 8) break;
             std::string candidate = parts.base.substr(0, 8 - tail.size()) + tail;
             if (!parts.ext.empty()) candidate += "." + parts.ext;

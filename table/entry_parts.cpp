@@ -1,9 +1,9 @@
 // The per-entry steps of the scan: each works on find_record and the record at entry_count,
 // the next free one, and turns one aspect of the entry just found into the record's texts:
 // its kind and flag, its name parts, its space figures, and its time and date.
-#include <cstdio>
 #include <cstring>
 
+#include "table/decimal.h"
 #include "table/scan.h"
 #include "table/summary.h"
 
@@ -131,24 +131,38 @@ void format_time_date(Program& p) {
     FileEntry& e = current_entry(p);
     const FindRecord& r = t.find_record;
 
-    int hour = r.find_time >> 11;
-    const int minute = (r.find_time >> 5) & 0x3F;
-    std::snprintf(e.time_key, sizeof e.time_key, "%02d%02d", hour, minute);
+    // The packed fields keep every value below 100 (hour 0-31, minute 0-63, day 0-31,
+    // month 0-15), so each takes exactly two digits, as "%02d" writes them.
+    unsigned hour = r.find_time >> 11;
+    const unsigned minute = (r.find_time >> 5) & 0x3F;
+    put_two_digits(e.time_key, hour);
+    put_two_digits(e.time_key + 2, minute);
+    e.time_key[4] = '\0';
     const bool hours_24 = c.date_style == 2 || c.date_style == 4 || c.date_style == 6;
     char suffix = ' ';
     if (!hours_24) {
         suffix = hour >= 12 ? 'p' : 'a';
         if (hour > 12) hour -= 12;
     }
-    std::snprintf(e.time_text, sizeof e.time_text, "%02d:%02d%c", hour, minute, suffix);
+    put_two_digits(e.time_text, hour);
+    e.time_text[2] = ':';
+    put_two_digits(e.time_text + 3, minute);
+    e.time_text[5] = suffix;
+    e.time_text[6] = '\0';
 
-    const int year = 1980 + (r.find_date >> 9);
-    const int month = (r.find_date >> 5) & 0x0F;
-    const int day = r.find_date & 0x1F;
-    std::snprintf(e.date_key, sizeof e.date_key, "%lu",
-                  static_cast<unsigned long>(year * 10000 + month * 100 + day));
+    const unsigned year = 1980 + (r.find_date >> 9);
+    const unsigned month = (r.find_date >> 5) & 0x0F;
+    const unsigned day = r.find_date & 0x1F;
+    // year * 10000 + month * 100 + day in decimal: the four digits of the year, then month
+    // and day in two digits each.
+    put_two_digits(e.date_key, year / 100);
+    put_two_digits(e.date_key + 2, year % 100);
+    put_two_digits(e.date_key + 4, month);
+    put_two_digits(e.date_key + 6, day);
+    e.date_key[8] = '\0';
 
-    if (day == t.today_day && month == t.today_month && year == t.today_year) {
+    if (static_cast<int>(day) == t.today_day && static_cast<int>(month) == t.today_month &&
+        static_cast<int>(year) == t.today_year) {
         e.colour = static_cast<uint8_t>(c.colour_new);
         if (r.find_attrib != attr_directory) {
             ++t.new_count;
@@ -159,13 +173,26 @@ void format_time_date(Program& p) {
     }
     e.base_colour = e.colour;
 
-    const int yy = year % 100;
-    if (c.date_style == 1 || c.date_style == 2)
-        std::snprintf(e.date_text, sizeof e.date_text, "%02d.%02d.%02d", day, month, yy);
-    else if (c.date_style == 3 || c.date_style == 4)
-        std::snprintf(e.date_text, sizeof e.date_text, "%02d-%02d-%02d", month, day, yy);
-    else
-        std::snprintf(e.date_text, sizeof e.date_text, "%02d-%02d-%02d", yy, month, day);
+    const unsigned yy = year % 100;
+    char separator = '-';
+    unsigned first = yy;  // yy-mm-dd for style 5, 6 and every other style
+    unsigned second = month;
+    unsigned third = day;
+    if (c.date_style == 1 || c.date_style == 2) {
+        separator = '.';  // dd.mm.yy
+        first = day;
+        third = yy;
+    } else if (c.date_style == 3 || c.date_style == 4) {
+        first = month;  // mm-dd-yy
+        second = day;
+        third = yy;
+    }
+    put_two_digits(e.date_text, first);
+    e.date_text[2] = separator;
+    put_two_digits(e.date_text + 3, second);
+    e.date_text[5] = separator;
+    put_two_digits(e.date_text + 6, third);
+    e.date_text[8] = '\0';
 }
 
 }  // namespace velk

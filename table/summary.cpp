@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "table/decimal.h"
+
 namespace velk {
 namespace {
 
@@ -96,7 +98,7 @@ void build_summary(Program& p) {
 
 void format_size_text(uint64_t value, char* out, std::size_t capacity) {
     if (value < 1'000'000'000) {
-        std::snprintf(out, capacity, "%8llu", static_cast<unsigned long long>(value));
+        put_decimal(out, capacity, value, 8);
         return;
     }
     // Whole units rounded up, so a size is never shown smaller than it is: KiB, else MiB,
@@ -111,7 +113,11 @@ void format_size_text(uint64_t value, char* out, std::size_t capacity) {
         unit = units[i];
         if (scaled <= 99'999'999) break;
     }
-    std::snprintf(out, capacity, "%8llu%c", scaled, unit);
+    const std::size_t length = put_decimal(out, capacity, scaled, 8);
+    if (length + 1 < capacity) {
+        out[length] = unit;
+        out[length + 1] = '\0';
+    }
 }
 
 }  // namespace velk
