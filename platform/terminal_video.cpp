@@ -102,6 +102,8 @@ void TerminalVideo::changed() {
 }
 
 void TerminalVideo::present() {
+    // Drawn before the screen was set up: full-screen mode begins at the first presentation.
+    if (!started_ && opened_ && generation() > 0 && !released_ && !finished_) start_full_screen();
     if (!started_ || released_ || finished_) return;
     if (terminal::take_repaint_request()) repaint_ = true;
     int cols = 0;
