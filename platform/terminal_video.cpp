@@ -3,9 +3,12 @@
 #include "platform/terminal_video.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,7 @@ TerminalVideo::TerminalVideo() : console_(*this) {
 
 TerminalVideo::~TerminalVideo() {
     if (opened_) finish();
+    stop_presenter();
 }
 
 AdapterInfo TerminalVideo::adapter() {
@@ -90,26 +94,71 @@ void TerminalVideo::start_full_screen() {
     terminal::enter_full_screen(true);
     set_cleared(image_);
     last_present_ms_ = terminal::now_ms();
+    // The presenter takes no signals: the handlers run on the program's own thread.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    presenter_ = std::thread([this] { present_late(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalVideo::changed() {
-    if (!opened_ || generation() == 0 || finished_) return;
-    if (!started_) {
-        start_full_screen();
-        return;
+    if (!opened_ || generation() == 0 || finished_ || released_) return;
+    if (!started_) start_full_screen();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (terminal::now_ms() - last_present_ms_ < present_interval_ms) {
+            // Long work may follow: the presenter sends this state when the time has come.
+            const std::size_t count = static_cast<std::size_t>(rows()) * video_cols;
+            std::copy(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(count),
+                      copy_.begin());
+            copy_rows_ = rows();
+            clamp_cursor(copy_cursor_row_, copy_cursor_col_);
+            copy_cursor_visible_ = (cursor_shape & 0x2000) == 0;
+            if (!pending_) {
+                pending_ = true;
+                wake_presenter_.notify_one();
+            }
+            return;
+        }
     }
-    if (!released_ && terminal::now_ms() - last_present_ms_ >= present_interval_ms) present();
+    present();
 }
 
-void TerminalVideo::present() {
-    // Drawn before the screen was set up: full-screen mode begins at the first presentation.
-    if (!started_ && opened_ && generation() > 0 && !released_ && !finished_) start_full_screen();
-    if (!started_ || released_ || finished_) return;
-    if (terminal::take_repaint_request()) repaint_ = true;
+void TerminalVideo::present_late() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        if (!pending_ || released_ || finished_) {
+            wake_presenter_.wait(lock);
+            continue;
+        }
+        const long long wait = last_present_ms_ + present_interval_ms - terminal::now_ms();
+        if (wait > 0) {
+            wake_presenter_.wait_for(lock, std::chrono::milliseconds(wait));
+            continue;
+        }
+        send_locked(copy_.data(), copy_rows_, copy_cursor_row_, copy_cursor_col_,
+                    copy_cursor_visible_);
+    }
+}
+
+void TerminalVideo::stop_presenter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_presenter_.notify_one();
+    if (presenter_.joinable()) presenter_.join();
+}
+
+void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int cursor_col,
+                                bool cursor_visible) {
+    pending_ = false;
     int cols = 0;
     int term_rows = 0;
     if (terminal::terminal_size(cols, term_rows) && cols > 0 && term_rows > 0 &&
-        (cols < video_cols || term_rows < rows())) {
+        (cols < video_cols || term_rows < rows)) {
         too_small_ = true;  // nothing is drawn until it fits again
         return;
     }
@@ -124,15 +173,28 @@ void TerminalVideo::present() {
         repaint_ = false;
     }
     Frame frame;
-    frame.cells = cells_.data();
-    frame.rows = rows();
-    clamp_cursor(frame.cursor_row, frame.cursor_col);
-    frame.cursor_visible = (cursor_shape & 0x2000) == 0;
+    frame.cells = cells;
+    frame.rows = rows;
+    frame.cursor_row = cursor_row;
+    frame.cursor_col = cursor_col;
+    frame.cursor_visible = cursor_visible;
     render(image_, frame, mode_, out_);
-    terminal::note_cursor(frame.cursor_row, frame.cursor_col, !frame.cursor_visible);
+    terminal::note_cursor(cursor_row, cursor_col, !cursor_visible);
     terminal::write_terminal(out_.data(), out_.size());
     out_.clear();
     last_present_ms_ = terminal::now_ms();
+}
+
+void TerminalVideo::present() {
+    // Drawn before the screen was set up: full-screen mode begins at the first presentation.
+    if (!started_ && opened_ && generation() > 0 && !released_ && !finished_) start_full_screen();
+    if (!started_ || released_ || finished_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (terminal::take_repaint_request()) repaint_ = true;
+    int row = 0;
+    int col = 0;
+    clamp_cursor(row, col);
+    send_locked(cells_.data(), rows(), row, col, (cursor_shape & 0x2000) == 0);
 }
 
 BiosKey TerminalVideo::read_bios_key() {
@@ -146,6 +208,7 @@ BiosKey TerminalVideo::read_bios_key() {
         if (decoder_.next(now, key)) {
             // The terminal showed the video memory until now: the long-work clock starts here,
             // so a screen redrawn quickly after a key is sent whole at the next wait.
+            std::lock_guard<std::mutex> lock(mutex_);
             last_present_ms_ = now;
             return key;
         }
@@ -156,7 +219,10 @@ BiosKey TerminalVideo::read_bios_key() {
         if (ready <= 0) continue;
         if (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0) {
             // SIGWINCH or SIGCONT: paint every cell (before drawing there is nothing to do).
-            if (terminal::take_repaint_request() && started_) repaint_ = true;
+            if (terminal::take_repaint_request() && started_) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                repaint_ = true;
+            }
             present();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -184,7 +250,11 @@ void TerminalVideo::discard_typeahead() {
 void TerminalVideo::finish() {
     if (finished_ || !opened_) return;
     present();
-    finished_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+    }
+    stop_presenter();
     int row = 0;
     int col = 0;
     clamp_cursor(row, col);
@@ -195,28 +265,29 @@ void TerminalVideo::finish() {
 void TerminalVideo::release() {
     if (!opened_ || released_ || finished_) return;
     present();
-    if (started_) {
-        // The other program writes where the screen's cursor stands.
-        Frame frame;
-        frame.cells = cells_.data();
-        frame.rows = rows();
-        clamp_cursor(frame.cursor_row, frame.cursor_col);
-        frame.cursor_visible = true;
-        render(image_, frame, mode_, out_);
-        terminal::write_terminal(out_.data(), out_.size());
-        out_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (started_) {
+            // The other program writes where the screen's cursor stands.
+            int row = 0;
+            int col = 0;
+            clamp_cursor(row, col);
+            send_locked(cells_.data(), rows(), row, col, true);
+        }
+        released_ = true;
     }
     terminal::leave_terminal(false);
-    released_ = true;
 }
 
 void TerminalVideo::reclaim() {
     if (!opened_ || !released_ || finished_) return;
-    released_ = false;
-    if (started_) {
-        terminal::enter_full_screen(false);
-        repaint_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = false;
+        if (started_) repaint_ = true;
     }
+    if (started_) terminal::enter_full_screen(false);
+    wake_presenter_.notify_one();
 }
 
 }  // namespace velk

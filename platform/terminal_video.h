@@ -1,11 +1,16 @@
 // The screen and keyboard on a real terminal: the video memory presented on the controlling
 // terminal (/dev/tty) and its keys decoded into BIOS scan codes. Full-screen mode starts with
-// the first change of the video memory; the screen is presented at every wait and during
-// long work every 100 ms; the terminal gets its modes back at the end, before another
-// program runs, and on the signals that end or stop the program.
+// the first change of the video memory; the screen is presented at every wait and, during
+// long work, once it has changed and 100 ms have passed since the last presentation (a small
+// presenter thread sends the state last reported through changed()); the terminal gets its
+// modes back at the end, before another program runs, and on the signals that end or stop
+// the program.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
@@ -48,16 +53,33 @@ class TerminalVideo : public Video {
   private:
     void start_full_screen();
     void clamp_cursor(int& row, int& col) const;
+    // Sends what differs from the terminal's image; mutex_ held.
+    void send_locked(const Cell* cells, int rows, int cursor_row, int cursor_col,
+                     bool cursor_visible);
+    void present_late();  // the presenter thread
+    void stop_presenter();
 
     bool opened_ = false;
-    bool started_ = false;   // the video memory has changed: full-screen mode
-    bool released_ = false;  // another program has the terminal
-    bool finished_ = false;
+    bool started_ = false;    // the video memory has changed: full-screen mode
+    bool released_ = false;   // another program has the terminal (written under mutex_)
+    bool finished_ = false;   // written under mutex_
     bool too_small_ = false;  // the terminal was smaller than the layout at the last look
     bool repaint_ = false;    // every cell is sent at the next presentation
     ColourMode mode_ = ColourMode::ansi16;
     AdapterInfo info_;
     KeyDecoder decoder_;
+
+    // Shared with the presenter thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_presenter_;
+    std::thread presenter_;
+    bool stop_ = false;
+    bool pending_ = false;  // changed since the last presentation; the copy below holds it
+    std::array<Cell, video_cols * video_max_rows> copy_{};
+    int copy_rows_ = 25;
+    int copy_cursor_row_ = 0;
+    int copy_cursor_col_ = 0;
+    bool copy_cursor_visible_ = false;
     TerminalImage image_;
     std::string out_;
     long long last_present_ms_ = 0;

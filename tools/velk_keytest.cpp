@@ -3,19 +3,22 @@
 // terminal and for trying a terminal's keys by hand.
 //
 //   velk_keytest [--plain] [--keys N] [--before N] [--message TEXT] [--after-draw TEXT]
-//                [--run COMMAND] [--abort] [--line] [--show-cursor]
+//                [--run COMMAND] [--busy MS] [--abort] [--line] [--show-cursor]
 //
 // --message writes TEXT through the console before anything is drawn; --before reads N keys
 // before drawing and writes their codes through the console; --plain starts the screen
 // without row detection; --after-draw writes TEXT through the console once the screen is
 // drawn; --run runs COMMAND through the command interpreter once the screen is drawn;
-// --abort ends the program with abort() once the screen is shown; --line asks for a typed
+// --busy writes "busy", works MS milliseconds without waiting for anything, then writes
+// "done"; --abort ends the program with abort() once the screen is shown; --line asks for a typed
 // line after the keys. The program ends after N keys (--keys),
 // or else at Esc; the cursor stays hidden unless --show-cursor.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "control/program.h"
 #include "platform/host_dos.h"
@@ -33,6 +36,7 @@ struct Options {
     const char* message = nullptr;
     const char* after_draw = nullptr;
     const char* command = nullptr;
+    int busy_ms = 0;
     bool abort = false;
     bool line = false;
     bool show_cursor = false;
@@ -46,6 +50,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.plain = true;
         } else if (std::strcmp(a, "--abort") == 0) {
             o.abort = true;
+        } else if (std::strcmp(a, "--busy") == 0 && has_value) {
+            o.busy_ms = std::atoi(argv[++i]);
         } else if (std::strcmp(a, "--run") == 0 && has_value) {
             o.command = argv[++i];
         } else if (std::strcmp(a, "--line") == 0) {
@@ -126,7 +132,8 @@ int run(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: velk_keytest [--plain] [--keys N] [--before N] [--message TEXT] "
-                     "[--after-draw TEXT] [--run COMMAND] [--abort] [--line] [--show-cursor]\n");
+                     "[--after-draw TEXT] [--run COMMAND] [--busy MS] [--abort] [--line] "
+                     "[--show-cursor]\n");
         return 2;
     }
     TerminalVideo video;
@@ -146,6 +153,13 @@ int run(int argc, char** argv) {
     draw_screen(p, last_row);
     if (o.after_draw != nullptr) write_console(video, o.after_draw);
     if (o.command != nullptr) dos.run_command(o.command);
+    if (o.busy_ms > 0) {
+        set_cursor(p, 22, 0);
+        put_text(p, 1, 0x0F, "busy");
+        std::this_thread::sleep_for(std::chrono::milliseconds(o.busy_ms));
+        set_cursor(p, 23, 0);
+        put_text(p, 1, 0x0F, "done");
+    }
     if (o.abort) {
         video.present();
         std::abort();

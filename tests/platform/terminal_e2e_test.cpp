@@ -343,5 +343,17 @@ TEST(TerminalEndToEnd, ModesComeBackAfterACrash) {
     EXPECT_TRUE(s.capture().contains("the bottom row"));
 }
 
+TEST(TerminalEndToEnd, LongWorkShowsTheScreenAsItStands) {
+    TmuxSession s(keytest({"--busy", "4000", "--keys", "1"}));
+    // Shown while the program works, without waiting for a key.
+    ASSERT_TRUE(s.wait_until([](const Screen& sc) {
+        return sc.contains("busy") && !sc.contains("done");
+    })) << s.last().dump();
+    EXPECT_TRUE(s.last().contains("the bottom row"));
+    ASSERT_TRUE(s.wait_for_text("done", std::chrono::seconds(20))) << s.last().dump();
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+}
+
 }  // namespace
 }  // namespace velk::test
