@@ -16,10 +16,23 @@ struct ScreenOps : ::testing::Test {
 };
 
 TEST_F(ScreenOps, BoxWithBottomRowAfterTopHasNoVerticalEdgeRows) {
+    set_cursor(p, 2, 0);
+    put_chars(p, '#', 80, 0x07);
+    set_cursor(p, 5, 0);
+    put_chars(p, '#', 80, 0x07);
     draw_box(p, 3, 2, 4, 6, 0x07, 0x0F);
-    EXPECT_EQ(video.row_text(3).substr(0, 8), "  \xDA\xC4\xC4\xC4\xBF ");
-    EXPECT_EQ(video.row_text(4).substr(0, 8), "  \xC0\xC4\xC4\xC4\xD9 ");
-    EXPECT_EQ(video.row_attrs(3).substr(4, 10), "0F0F0F0F0F");
+    EXPECT_EQ(video.row_text(2), std::string(80, '#'));
+    EXPECT_EQ(video.row_text(3), "  \xDA\xC4\xC4\xC4\xBF" + std::string(73, ' '));
+    EXPECT_EQ(video.row_text(4), "  \xC0\xC4\xC4\xC4\xD9" + std::string(73, ' '));
+    EXPECT_EQ(video.row_text(5), std::string(80, '#'));
+    std::string attrs = "0707";
+    for (int i = 0; i < 5; ++i) attrs += "0F";
+    for (int i = 0; i < 73; ++i) attrs += "07";
+    EXPECT_EQ(video.row_attrs(3), attrs);
+    EXPECT_EQ(video.row_attrs(4), attrs);
+    // The cursor is left on the last character written: the bottom-right corner.
+    EXPECT_EQ(video.cursor_row, 4);
+    EXPECT_EQ(video.cursor_col, 6);
 }
 
 TEST_F(ScreenOps, BoxEdgesAndFill) {
@@ -102,9 +115,9 @@ TEST_F(ScreenOps, RowDetection) {
         int mode, reported, expected;
         uint16_t segment;
     } cases[] = {
-        {true, true, 3, 24, 24, 0xB800},  {true, true, 3, 27, 27, 0xB800},
-        {true, true, 3, 42, 42, 0xB800},  {true, true, 3, 49, 49, 0xB800},
-        {true, true, 3, 30, 24, 0xB800},  {false, false, 3, 49, 24, 0xB800},
+        {true, true, 3, 24, 24, 0xB800},   {true, true, 3, 27, 27, 0xB800},
+        {true, true, 3, 42, 42, 0xB800},   {true, true, 3, 49, 49, 0xB800},
+        {true, true, 3, 30, 24, 0xB800},   {false, false, 3, 49, 24, 0xB800},
         {false, false, 7, 42, 24, 0xB000}, {true, false, 3, 42, 42, 0xB800},
     };
     for (const auto& c : cases) {

@@ -5,13 +5,14 @@
 // colours cell by cell, and gets the exit status and the terminal's modes from before the
 // program started and after it ended.
 //
-//     TmuxSession s({.program = tool_path("velk_keytest")});
-//     ASSERT_TRUE(s.wait_for_text("scan codes"));
+//     TmuxSession s({.program = built_program("velk_keytest"), .args = {"--keys", "2"}});
+//     ASSERT_TRUE(s.wait_for_text("scan codes")) << s.last().dump();
 //     s.press("F1");
-//     ASSERT_TRUE(s.wait_for_text("59"));
+//     ASSERT_TRUE(s.wait_for_text("scan 59"));
 //     s.press("Escape");                 // always alone, then wait for its effect
-//     EXPECT_EQ(s.wait_for_exit(), 0);
+//     EXPECT_EQ(s.wait_for_exit(), 0);   // the exit code (128 + n after signal n)
 //     EXPECT_EQ(s.modes_after(), s.modes_before());
+//     EXPECT_EQ(s.capture().row_attrs(0).substr(0, 4), "1F1F");
 //
 // Checks never rest on a fixed sleep: every wait polls the screen until its condition holds
 // or the timeout passes. A check that a key changes nothing must be followed by a key whose
