@@ -240,7 +240,12 @@ void install_signal_handlers() {
         record.wake_read = fds[0];
         record.wake_write = fds[1];
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) handle(sig, on_terminate, SA_NODEFER);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        handle(sig, on_terminate, SA_NODEFER);
+        // A signal that the program was started with ignored (nohup) stays ignored.
+        if (record.previous[sig].sa_handler == SIG_IGN)
+            sigaction(sig, &record.previous[sig], nullptr);
+    }
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(sig, on_crash, SA_NODEFER);
     handle(SIGTSTP, on_stop, 0);
     handle(SIGCONT, on_continue, SA_RESTART);
