@@ -88,7 +88,9 @@ void change_to_entry(Program& p) {
         confirm_delete(p);
         clear_marks(p);
         if (!directory) {
-            // The question box and the marks are gone from the page; the highlight stays.
+            // The question box (over the divider too) and the marks are gone from the page;
+            // the highlight stays.
+            draw_divider(p);
             draw_whole_page(p);
             draw_active(p, c.colour_cursor);
             return;

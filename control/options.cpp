@@ -33,11 +33,16 @@ const char* option_answer(int argc, const char* const* argv) {
     return nullptr;
 }
 
-bool answer_option(int argc, const char* const* argv) {
+bool answer_option(int argc, const char* const* argv, int& exit_code) {
     const char* text = option_answer(argc, argv);
     if (text == nullptr) return false;
-    write_host_stdout(text);
+    exit_code = write_host_stdout(text) ? 0 : 1;
     return true;
+}
+
+bool answer_option(int argc, const char* const* argv) {
+    int ignored = 0;
+    return answer_option(argc, argv, ignored);
 }
 
 }  // namespace velk

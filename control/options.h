@@ -8,8 +8,13 @@ namespace velk {
 // The text that the command line asks for, or nullptr when it asks for a listing.
 const char* option_answer(int argc, const char* const* argv);
 
-// Prints that text on standard output and gives true (the caller then ends with exit code 0);
-// false, printing nothing, when the command line is not one of the options.
+// Prints that text on standard output and gives true, with the exit code to end with in
+// `exit_code`: 0, or 1 when standard output could not take the whole text (velk --help
+// >/dev/full). False, printing nothing and leaving `exit_code` alone, when the command line
+// asks for a listing.
+bool answer_option(int argc, const char* const* argv, int& exit_code);
+
+// The same for a caller that ends with exit code 0 whenever it answered.
 bool answer_option(int argc, const char* const* argv);
 
 }  // namespace velk

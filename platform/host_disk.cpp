@@ -37,8 +37,10 @@ int HostDos::disk_free(int drive, DiskFigures& figures) {
     struct statvfs vfs {};
     const int rc = snapshot_ ? fstatvfs(snapshot_->dir_fd, &vfs) : statvfs(".", &vfs);
     if (rc != 0) return 15;
-    figures.cluster_bytes = vfs.f_bsize;
-    figures.free_bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_bsize;
+    // The fundamental block size is f_frsize; f_bavail counts blocks of that size.
+    const uint64_t block = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    figures.cluster_bytes = block;
+    figures.free_bytes = static_cast<uint64_t>(vfs.f_bavail) * block;
     return 0;
 }
 

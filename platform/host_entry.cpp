@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 
 #include "platform/host_internal.h"
@@ -28,7 +30,6 @@ void pack_fat_time(time_t when, uint16_t& date, uint16_t& time) {
 EntryProperties properties_of(std::string_view name, const struct stat& self,
                               const struct stat* target) {
     EntryProperties p;
-    p.identity = HostIdentity{self.st_dev, self.st_ino, self.st_mode & S_IFMT, true};
     // A link shows what it leads to; one that leads nowhere is a system entry of its own.
     const struct stat& shown = S_ISLNK(self.st_mode) && target != nullptr ? *target : self;
     if (S_ISDIR(shown.st_mode)) {
@@ -45,9 +46,35 @@ EntryProperties properties_of(std::string_view name, const struct stat& self,
     return p;
 }
 
+bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& identity) {
+    struct statx x {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (statx(dir_fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return false;
+    st = {};
+    st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    st.st_ino = x.stx_ino;
+    st.st_mode = x.stx_mode;
+    st.st_nlink = x.stx_nlink;
+    st.st_uid = x.stx_uid;
+    st.st_gid = x.stx_gid;
+    st.st_size = static_cast<off_t>(x.stx_size);
+    st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
+    identity = HostIdentity{};
+    identity.dev = st.st_dev;
+    identity.ino = st.st_ino;
+    identity.type = st.st_mode & S_IFMT;
+    identity.known = true;
+    identity.has_birth = (x.stx_mask & STATX_BTIME) != 0;
+    identity.birth_sec = x.stx_btime.tv_sec;
+    identity.birth_nsec = x.stx_btime.tv_nsec;
+    return true;
+}
+
 Examined examine_entry(int dir_fd, const char* name, EntryProperties& out) {
     struct stat self {};
-    if (fstatat(dir_fd, name, &self, AT_SYMLINK_NOFOLLOW) != 0) {
+    HostIdentity identity;
+    if (!examine_self(dir_fd, name, self, identity)) {
         if (errno == ENOENT) return Examined::vanished;
         out = EntryProperties{};
         return Examined::failed;
@@ -55,6 +82,7 @@ Examined examine_entry(int dir_fd, const char* name, EntryProperties& out) {
     struct stat target {};
     const bool leads = S_ISLNK(self.st_mode) && fstatat(dir_fd, name, &target, 0) == 0;
     out = properties_of(name, self, leads ? &target : nullptr);
+    out.identity = identity;
     return Examined::ok;
 }
 

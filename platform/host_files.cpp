@@ -45,10 +45,10 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
     const int fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return error_not_found;
     struct stat st {};
+    HostIdentity now;
     int rc = error_denied;
-    const bool same =
-        fstat(fd, &st) == 0 &&
-        (target.snapshot == nullptr || target.snapshot->props[target.index].identity.same_as(st));
+    const bool same = examine_self(fd, "", st, now) &&
+                      (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
     if (same && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
         const mode_t old_mode = st.st_mode & 07777;
         const mode_t new_mode = (attributes & attr_read_only)

@@ -54,11 +54,13 @@ void add_entry(HostSnapshot& snap, std::string host, std::string dos, const Entr
     snap.dos_names.push_back(std::move(dos));
     snap.props.push_back(p);
     snap.gone.push_back(false);
+    snap.own.push_back(false);
 }
 
 }  // namespace
 
 int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
+    if (pattern == nullptr) return 2;
     const SplitPath split = split_last_component(pattern);
     if (split.last.empty()) return 2;
     const DosPath dir = parse_dos_path(split.directory);

@@ -19,16 +19,29 @@
 
 namespace velk {
 
-// Device, inode and type of an entry itself (not of a link's target).
+// Device, inode and type of an entry itself (not of a link's target), and its birth time
+// where the filesystem keeps one: an inode number freed by a delete is soon given to a new
+// file, which then differs only in that.
 struct HostIdentity {
     dev_t dev = 0;
     ino_t ino = 0;
     mode_t type = 0;
     bool known = false;
-    bool same_as(const struct stat& st) const {
-        return known && st.st_dev == dev && st.st_ino == ino && (st.st_mode & S_IFMT) == type;
+    bool has_birth = false;
+    int64_t birth_sec = 0;
+    uint32_t birth_nsec = 0;
+    bool same_as(const HostIdentity& now) const {
+        if (!known || !now.known || now.dev != dev || now.ino != ino || now.type != type)
+            return false;
+        return !has_birth || !now.has_birth ||
+               (now.birth_sec == birth_sec && now.birth_nsec == birth_nsec);
     }
 };
+
+// The status and identity of the entry `name` in `dir_fd` itself, not of a link's target (an
+// empty name: the file that `dir_fd` is open on). False, with errno set, when it cannot be
+// examined.
+bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& identity);
 
 // An entry as find first/next reports it.
 struct EntryProperties {
@@ -44,7 +57,8 @@ enum class Examined { ok, vanished, failed };
 // The properties of `name` in the directory `dir_fd`: directory, read-only, hidden, system and
 // archive bits, size and packed date; a link to a regular file shows its target's.
 Examined examine_entry(int dir_fd, const char* name, EntryProperties& out);
-// The properties from the entry's own status and its target's (null when a link leads nowhere).
+// The properties from the entry's own status and its target's (null when a link leads
+// nowhere); the identity is left for the caller.
 EntryProperties properties_of(std::string_view name, const struct stat& self,
                               const struct stat* target);
 // Modification time as FAT date and time words in local time, clamped to 1980..2107.
@@ -58,8 +72,14 @@ struct HostSnapshot {
     std::vector<std::string> dos_names;
     std::vector<EntryProperties> props;
     std::vector<bool> gone;            // deleted through the snapshot
+    std::vector<bool> own;             // written by the program itself after the listing
     std::vector<std::size_t> matches;  // the entries find first/next report, in order
     uint64_t generation = 0;
+    // True when the entry now at `index` is the one listed (or one the program wrote there
+    // itself, whatever became of it since: its name is the program's own).
+    bool still_holds(std::size_t index, const HostIdentity& now) const {
+        return own[index] || props[index].identity.same_as(now);
+    }
     HostSnapshot() = default;
     HostSnapshot(const HostSnapshot&) = delete;
     HostSnapshot& operator=(const HostSnapshot&) = delete;
@@ -126,6 +146,8 @@ bool resolve_name(const std::string& dir_host_path, std::string_view component,
 // Applies DOS components to `parts` ('.' and '..' included); false when one resolves to nothing.
 bool resolve_components(std::vector<std::string>& parts,
                         const std::vector<std::string_view>& components);
+// The process's working directory in DOS form ("C:\HOME\ANN"), whatever its length.
+bool current_dos_directory(std::string& out);
 // The short names of a host directory's components.
 bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts);
 // Copies `text` with its terminator into `buffer`; false (nothing cut) when it does not fit.

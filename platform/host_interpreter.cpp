@@ -80,13 +80,12 @@ int HostDos::run_command(const char* line) {
 int HostDos::run_cd(std::string_view argument) {
     if (is_drive_alone(argument)) {
         const char letter = static_cast<char>(argument[0] & ~0x20);
-        char dir[path_max];
-        if (letter != 'C' || current_directory(3, dir, sizeof dir) != 0) {
+        std::string dir;
+        if (letter != 'C' || !current_dos_directory(dir)) {
             write_console("Invalid drive specification\n");
             return 1;
         }
-        write_console(dir);
-        write_console("\n");
+        write_console(dir + "\n");
         return 0;
     }
     if (change_directory(std::string(argument).c_str()) != 0) {
@@ -118,13 +117,14 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
 }
 
 int HostDos::run_batch(std::string_view name) {
-    HostTarget target;
-    const bool plain = name.find_first_of("\\/:") == std::string_view::npos;
+    // The batch file is looked for on the disk in the current directory by the path rules,
+    // not through a listing: it is the user's command, not an entry shown.
+    std::vector<std::string> cwd;
+    std::string host_name;
     int fd = -1;
-    if (plain && locate(std::string(name).c_str(), target) && target.found &&
-        identity_holds(target))
-        fd = openat(target.dir_fd, target.name.c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (name.find_first_of("\\/:") == std::string_view::npos && current_host_parts(cwd) &&
+        resolve_name(host_path_of(cwd), name, host_name))
+        fd = open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     // Only a regular file of the user's or root's that nobody else may write: a directory
     // just entered may belong to someone else.
@@ -140,9 +140,9 @@ int HostDos::run_batch(std::string_view name) {
     const std::string script = "/proc/self/fd/" + std::to_string(fd);
     struct stat proc {};
     const bool by_fd = stat("/proc/self/fd", &proc) == 0;
+    cwd.push_back(host_name);
     console_.release_terminal();
-    const int status =
-        run_and_wait("/bin/sh", {"sh", by_fd ? script : target.host_path()}, fd, false);
+    const int status = run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
     console_.reclaim_terminal();
     ::close(fd);
     return status;

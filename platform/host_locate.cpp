@@ -69,9 +69,10 @@ bool HostDos::locate(const char* path, HostTarget& target) {
 bool HostDos::identity_holds(const HostTarget& target) const {
     if (target.snapshot == nullptr) return true;
     if (!target.found) return false;
-    struct stat now {};
-    if (fstatat(target.dir_fd, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return target.snapshot->props[target.index].identity.same_as(now);
+    struct stat st {};
+    HostIdentity now;
+    if (!examine_self(target.dir_fd, target.name.c_str(), st, now)) return false;
+    return target.snapshot->still_holds(target.index, now);
 }
 
 }  // namespace velk

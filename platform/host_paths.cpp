@@ -138,14 +138,22 @@ bool copy_fitting(const std::string& text, char* buffer, std::size_t capacity) {
     return true;
 }
 
+bool current_dos_directory(std::string& out) {
+    std::vector<std::string> host, dos;
+    if (!current_host_parts(host) || !dos_form(host, dos)) return false;
+    out = join_dos_path('C', dos);
+    return true;
+}
+
 int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
     if (drive != 0 && drive != 3) return 15;
-    std::vector<std::string> host, dos;
-    if (!current_host_parts(host) || !dos_form(host, dos)) return 15;
-    return copy_fitting(join_dos_path('C', dos), buffer, capacity) ? 0 : 15;
+    std::string dos;
+    if (!current_dos_directory(dos)) return 15;
+    return copy_fitting(dos, buffer, capacity) ? 0 : 15;
 }
 
 int HostDos::change_directory(const char* path) {
+    if (path == nullptr || path[0] == '\0') return 3;
     const DosPath parsed = parse_dos_path(path);
     std::vector<std::string> host;
     if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;
@@ -154,6 +162,7 @@ int HostDos::change_directory(const char* path) {
 
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
+    if (path == nullptr || path[0] == '\0') return 3;
     const SplitPath split = split_last_component(path);
     const bool whole = split.last.empty() || split.last == "." || split.last == "..";
     const DosPath parsed = parse_dos_path(whole ? std::string_view(path) : split.directory);

@@ -63,9 +63,9 @@ int create_temp(TextWriter& w, mode_t mode) {
 // appeared there meanwhile.
 bool put_in_place(TextWriter& w) {
     if (w.replace) {
-        struct stat now {};
-        if (fstatat(w.dir_fd, w.target_name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !w.old_identity.same_as(now))
+        struct stat st {};
+        HostIdentity now;
+        if (!examine_self(w.dir_fd, w.target_name.c_str(), st, now) || !w.old_identity.same_as(now))
             return false;
         return renameat(w.dir_fd, w.temp_name.c_str(), w.dir_fd, w.target_name.c_str()) == 0;
     }
@@ -105,11 +105,12 @@ TextHandle HostDos::open_text_write(const char* name) {
     w->target_name = target.name;
     mode_t mode = 0666;  // less the umask, for a new file
     struct stat st {};
-    const bool exists = fstatat(target.dir_fd, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    HostIdentity now;
+    const bool exists = examine_self(target.dir_fd, target.name.c_str(), st, now);
     if (target.snapshot != nullptr) {
         // A listed name must still be the listed file; a name the snapshot does not know
         // must name nothing (checked again when the file is put in place).
-        if (target.found && exists && !target.snapshot->props[target.index].identity.same_as(st))
+        if (target.found && exists && !target.snapshot->still_holds(target.index, now))
             return -1;
         if (!target.found && exists) return -1;
         w->generation = target.snapshot->generation;
@@ -119,7 +120,7 @@ TextHandle HostDos::open_text_write(const char* name) {
         // Only a regular file the owner may write is replaced.
         if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return -1;
         w->replace = true;
-        w->old_identity = HostIdentity{st.st_dev, st.st_ino, st.st_mode & S_IFMT, true};
+        w->old_identity = now;
         mode = st.st_mode & 0777;
     }
     w->dir_fd = fcntl(target.dir_fd, F_DUPFD_CLOEXEC, 0);
@@ -182,6 +183,7 @@ void HostDos::record_written(const TextWriter& w) {
     if (w.index != no_component) {
         snap.props[w.index] = p;
         snap.gone[w.index] = false;
+        snap.own[w.index] = true;
         return;
     }
     // A file of the program's own: known by its host name, never listed.
@@ -190,6 +192,7 @@ void HostDos::record_written(const TextWriter& w) {
     snap.dos_names.push_back(is_valid_short_name(dos) ? dos : std::string());
     snap.props.push_back(p);
     snap.gone.push_back(false);
+    snap.own.push_back(true);
 }
 
 }  // namespace velk

@@ -2,13 +2,14 @@
 // presentations, and the wait for a key over the terminal and the signals' wake-up pipe.
 #include "platform/terminal_video.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 #include "control/program.h"
 #include "platform/terminal_modes.h"
@@ -41,7 +42,15 @@ ColourMode colour_mode_of_environment() {
 
 }  // namespace
 
-TerminalVideo::TerminalVideo() : console_(*this) { out_.reserve(16384); }
+int detected_last_row(int terminal_rows) {
+    for (int mode_rows : {50, 43, 28})
+        if (terminal_rows >= mode_rows) return mode_rows - 1;
+    return 24;
+}
+
+TerminalVideo::TerminalVideo() : console_(*this) {
+    out_.reserve(16384);
+}
 
 TerminalVideo::~TerminalVideo() {
     if (opened_) finish();
@@ -62,7 +71,7 @@ AdapterInfo TerminalVideo::adapter() {
     terminal::install_signal_handlers();
     mode_ = colour_mode_of_environment();
     info_ = AdapterInfo{};  // a VGA in mode 3 with 80 columns
-    info_.font_last_row = rows >= 50 ? 49 : rows >= 43 ? 42 : rows >= 28 ? 27 : 24;
+    info_.font_last_row = detected_last_row(rows);
     opened_ = true;
     return info_;
 }
@@ -132,14 +141,21 @@ BiosKey TerminalVideo::read_bios_key() {
     BiosKey key;
     for (;;) {
         const long long now = terminal::now_ms();
-        if (decoder_.next(now, key)) return key;
+        if (decoder_.next(now, key)) {
+            // The terminal showed the video memory until now: the long-work clock starts here,
+            // so a screen redrawn quickly after a key is sent whole at the next wait.
+            last_present_ms_ = now;
+            return key;
+        }
         const long long wait = decoder_.wait_ms(now);
         pollfd fds[2] = {{fd, POLLIN, 0}, {terminal::wake_fd(), POLLIN, 0}};
         const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, wait < 0 ? -1 : static_cast<int>(wait));
         if (ready < 0 && errno != EINTR) terminal_lost();
-        if (ready <= 0 || (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0)) {
-            present();  // after SIGWINCH or SIGCONT this paints every cell
-            if (ready <= 0) continue;
+        if (ready <= 0) continue;
+        if (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            // SIGWINCH or SIGCONT: paint every cell (before drawing there is nothing to do).
+            if (terminal::take_repaint_request() && started_) repaint_ = true;
+            present();
         }
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         uint8_t bytes[64];
@@ -153,7 +169,9 @@ BiosKey TerminalVideo::read_bios_key() {
     }
 }
 
-int TerminalVideo::read_key() { return read_bios_key().scan; }
+int TerminalVideo::read_key() {
+    return read_bios_key().scan;
+}
 
 void TerminalVideo::discard_typeahead() {
     if (!opened_) return;

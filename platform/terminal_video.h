@@ -14,8 +14,12 @@
 
 namespace velk {
 
+// The emulated VGA's last text row on a terminal of that many rows: the tallest of the 50,
+// 43, 28 and 25-line modes that fits.
+int detected_last_row(int terminal_rows);
+
 class TerminalVideo : public Video {
-public:
+  public:
     TerminalVideo();  // opens nothing yet
     ~TerminalVideo() override;
     TerminalVideo(const TerminalVideo&) = delete;
@@ -41,13 +45,13 @@ public:
     void release();
     void reclaim();
 
-private:
+  private:
     void start_full_screen();
     void clamp_cursor(int& row, int& col) const;
 
     bool opened_ = false;
-    bool started_ = false;    // the video memory has changed: full-screen mode
-    bool released_ = false;   // another program has the terminal
+    bool started_ = false;   // the video memory has changed: full-screen mode
+    bool released_ = false;  // another program has the terminal
     bool finished_ = false;
     bool too_small_ = false;  // the terminal was smaller than the layout at the last look
     bool repaint_ = false;    // every cell is sent at the next presentation

@@ -26,12 +26,12 @@ TEST_F(ActionsTest, FullPathsOfEntries) {
         EXPECT_STREQ(p.control.entry_path, c.path);
     }
     EXPECT_FALSE(entry_full_path(p, -1));
-    EXPECT_FALSE(entry_full_path(p, 3));  // past the table
+    EXPECT_FALSE(entry_full_path(p, 3));                          // past the table
     std::string long_dir = "C:\\" + std::string(96, 'A') + "\\";  // 100 characters
     std::strcpy(p.screen.list_dir, long_dir.c_str());
     EXPECT_FALSE(entry_full_path(p, 2));  // 108 would not fit with the terminator
     EXPECT_STREQ(p.control.entry_path, "");
-    EXPECT_TRUE(entry_full_path(p, 0));   // 106 does
+    EXPECT_TRUE(entry_full_path(p, 0));  // 106 does
 }
 
 TEST_F(ActionsTest, ParentsOfPaths) {
@@ -100,8 +100,7 @@ TEST_F(ActionsTest, OnlyDelMarksWhateverTheColours) {
     video.after_question = {k_y};
     EXPECT_EQ(press_to_end(k_esc), 0);
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"C:\\DOS\\F002.TXT"});
-    for (int i : {0, 1, 3, 4})
-        EXPECT_TRUE(dos.exists("C:\\DOS\\F00" + std::to_string(i) + ".TXT"));
+    for (int i : {0, 1, 3, 4}) EXPECT_TRUE(dos.exists("C:\\DOS\\F00" + std::to_string(i) + ".TXT"));
 }
 
 TEST_F(ActionsTest, TheQuestionAndTheDeletionPass) {
@@ -113,7 +112,8 @@ TEST_F(ActionsTest, TheQuestionAndTheDeletionPass) {
         video.after_question = {answer};
         confirm_delete(p);
         EXPECT_EQ(video.question_row,
-                  line(11).substr(0, 15) + "\xB3    Remove file(s) marked for deletion? y/n      \xB3" +
+                  line(11).substr(0, 15) +
+                      "\xB3    Remove file(s) marked for deletion? y/n      \xB3" +
                       line(30).substr(25));
         if (answer == k_y) {
             EXPECT_EQ(dos.deleted,
@@ -180,7 +180,7 @@ TEST_F(ActionsTest, PlusOnAFileThatIsGoneChangesNoFlag) {
 }
 
 class RefusingDos : public MemoryDos {
-public:
+  public:
     using MemoryDos::MemoryDos;
     int set_attributes(const char*, uint16_t) override { return 5; }
 };
@@ -214,13 +214,12 @@ TEST_F(ActionsTest, ViewersRunThroughTheInterpreterAndTheHighlightMovesOn) {
     const Case cases[] = {
         {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right}, 4},
         {k_l, "list C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right}, 4},
-        {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right, k_right, k_left},
-         2},
+        {k_v, "oclo C:\\DOS\\F003.TXT", {k_right, k_right, k_right, k_right, k_right, k_left}, 2},
         {k_l, "list C:\\DOS\\F009.TXT", std::vector<int>(10, k_right), 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        p.control = ControlState{};
+        reset_control();
         p.control.start_cursor_shape = 0x0D0E;
         fill(10);
         dos.commands.clear();
@@ -235,8 +234,7 @@ TEST_F(ActionsTest, ViewersRunThroughTheInterpreterAndTheHighlightMovesOn) {
         EXPECT_EQ(dos.commands, std::vector<std::string>{c.command});
         EXPECT_EQ(seen, std::vector<std::string>{c.command});
         EXPECT_EQ(highlighted(), c.shown);
-        EXPECT_EQ(video.row_text(0).substr(0, 43),
-                  "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
+        EXPECT_EQ(video.row_text(0).substr(0, 43), "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
         EXPECT_EQ(video.row_text(1), std::string(39, '\xCD') + "\xD1" + std::string(40, '\xCD'));
         EXPECT_EQ(video.row_text(21).find('#'), std::string::npos);
         EXPECT_EQ(entries_in(normal), 9);
@@ -266,7 +264,7 @@ TEST_F(ActionsTest, NoActionWithoutAHighlightOrAPath) {
     const char* situations[] = {"nothing highlighted", "title did not fit", "path too long"};
     for (const char* what : situations) {
         SCOPED_TRACE(what);
-        p.control = ControlState{};
+        reset_control();
         fill(5, true);
         dos.set_attributes("C:\\DOS\\F001.TXT", attr_archive);
         dos.commands.clear();
@@ -289,6 +287,159 @@ TEST_F(ActionsTest, NoActionWithoutAHighlightOrAPath) {
         EXPECT_EQ(dos.attr_of("C:\\DOS\\F001.TXT"), attr_archive);
         p.screen.title_fits = 1;
     }
+}
+
+// A started program listing C:\DOS (the current directory) with its subdirectory SUB and its
+// files README.TXT and NOTES; SUB holds A.TXT, B.TXT, C.TXT and its own subdirectory DEEP.
+struct EnterTest : ControlFixture {
+    void SetUp() override {
+        dos.add_file("C:\\DOS\\README.TXT", 10);
+        dos.add_dir("C:\\DOS\\SUB");
+        dos.add_file("C:\\DOS\\NOTES", 20);
+        for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+            dos.add_file(std::string("C:\\DOS\\SUB\\") + name, 30);
+        dos.add_dir("C:\\DOS\\SUB\\DEEP");
+        dos.add_file("C:\\DOS\\SUB\\DEEP\\X.TXT", 40);
+        dos.add_file("C:\\ROOT.TXT", 50);
+        ASSERT_EQ(start(), -1);
+    }
+    // Row 0 of a fresh listing of `spec` in size mode 0.
+    static std::string title_row(const std::string& spec) {
+        const std::string text = "VELK 9.1 " + spec + " F1: help DOS           ";
+        return text + std::string(80 - text.size(), ' ');
+    }
+    void mark_two_and_enter(int answer);
+    std::string current_dir() {
+        char dir[path_max];
+        dos.current_directory(0, dir, sizeof dir);
+        return dir;
+    }
+};
+
+TEST_F(EnterTest, EnterOnADirectoryListsItFromItsFirstPage) {
+    highlight_named("SUB");
+    handle_key(p, k_enter);
+    EXPECT_EQ(dos.commands, std::vector<std::string>{"cd C:\\DOS\\SUB"});
+    EXPECT_STREQ(p.control.file_spec, "C:\\DOS\\SUB\\*.*");
+    EXPECT_STREQ(p.screen.list_dir, "C:\\DOS\\SUB\\");
+    EXPECT_EQ(current_dir(), "C:\\DOS\\SUB");
+    EXPECT_EQ(video.row_text(0), title_row("C:\\DOS\\SUB\\*.*"));
+    EXPECT_EQ(p.control.dir_changed, 1);
+    EXPECT_EQ(p.control.active_mode, 0);
+    EXPECT_EQ(p.control.top_index, 0);
+    EXPECT_EQ(highlighted(), -1);
+    EXPECT_GE(index_of("A.TXT"), 0);
+    EXPECT_EQ(index_of("README.TXT"), -1);
+}
+
+// ".." goes up one level; just below the root the command names the root itself (cd C:\),
+// so that the root becomes the drive's current directory.
+TEST_F(EnterTest, DotDotGoesUpToTheParentAndToTheRoot) {
+    highlight_named("SUB");
+    handle_key(p, k_enter);
+    highlight_named("DEEP");
+    handle_key(p, k_enter);
+    EXPECT_STREQ(p.control.file_spec, "C:\\DOS\\SUB\\DEEP\\*.*");
+
+    struct Step {
+        const char* command;
+        const char* spec;
+        const char* list_dir;
+        const char* current;
+        const char* shown;  // an entry of the listing reached
+    };
+    const Step steps[] = {
+        {"cd C:\\DOS\\SUB", "C:\\DOS\\SUB\\*.*", "C:\\DOS\\SUB\\", "C:\\DOS\\SUB", "A.TXT"},
+        {"cd C:\\DOS", "C:\\DOS\\*.*", "C:\\DOS\\", "C:\\DOS", "README.TXT"},
+        {"cd C:\\", "C:\\*.*", "C:\\", "C:\\", "ROOT.TXT"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        dos.commands.clear();
+        highlight_named("..");
+        handle_key(p, k_enter);
+        EXPECT_EQ(dos.commands, std::vector<std::string>{s.command});
+        EXPECT_STREQ(p.control.file_spec, s.spec);
+        EXPECT_STREQ(p.screen.list_dir, s.list_dir);
+        EXPECT_EQ(current_dir(), s.current);
+        EXPECT_EQ(video.row_text(0), title_row(s.spec));
+        EXPECT_GE(index_of(s.shown), 0);
+    }
+    // The root has no "..": the first listing's directory stays recorded for the exit.
+    EXPECT_EQ(index_of(".."), -1);
+    EXPECT_STREQ(p.screen.first_list_dir, "C:\\DOS");
+}
+
+TEST_F(EnterTest, EnterOnAFileWithoutMarksOrWithTheModeOffDoesNothing) {
+    const uint64_t before = video.generation();
+    handle_key(p, k_enter);  // the mode is off
+    EXPECT_EQ(video.generation(), before);
+    highlight_named("README.TXT");
+    const uint64_t highlighted_at = video.generation();
+    handle_key(p, k_enter);
+    EXPECT_EQ(video.generation(), highlighted_at);
+    EXPECT_TRUE(dos.commands.empty());
+    EXPECT_EQ(p.control.dir_changed, 0);
+    EXPECT_EQ(p.control.active_mode, 1);
+}
+
+// Two files marked, then Enter on SUB: the question (typed-ahead keys dropped first), the
+// deletion on Y only, and the change of directory whatever the answer.
+void EnterTest::mark_two_and_enter(int answer) {
+    highlight_named("README.TXT");
+    handle_key(p, k_del);
+    highlight_named("SUB");
+    handle_key(p, k_del);  // a directory: not marked
+    highlight_named("NOTES");
+    handle_key(p, k_del);
+    ASSERT_EQ(p.table.marked_count, 2);
+    highlight_named("SUB");
+    video.keys = {k_y};  // typed before the question: never an answer
+    video.after_question = {answer};
+    handle_key(p, k_enter);
+    EXPECT_EQ(video.questions, 1);
+    EXPECT_EQ(video.question_row.substr(20, 40), "Remove file(s) marked for deletion? y/n ");
+    if (answer == k_y)
+        EXPECT_EQ(dos.deleted, (std::vector<std::string>{"C:\\DOS\\README.TXT", "C:\\DOS\\NOTES"}));
+    else
+        EXPECT_TRUE(dos.deleted.empty());
+    EXPECT_EQ(dos.exists("C:\\DOS\\README.TXT"), answer != k_y);
+    EXPECT_EQ(dos.commands, std::vector<std::string>{"cd C:\\DOS\\SUB"});
+    EXPECT_EQ(p.table.marked_count, 0);
+    EXPECT_GE(index_of("A.TXT"), 0);
+}
+
+TEST_F(EnterTest, MarkedFilesAreDeletedOnYBeforeTheChange) {
+    mark_two_and_enter(k_y);
+}
+
+TEST_F(EnterTest, MarkedFilesStayOnAnyOtherKeyAndTheChangeHappens) {
+    mark_two_and_enter(k_n);
+}
+
+// Enter on a file while files are marked: the question, then every mark cleared and the page
+// drawn again (the divider too), so the screen, the count and the marks agree.
+TEST_F(EnterTest, EnterOnAFileWithMarksAsksThenClearsEveryMark) {
+    highlight_named("README.TXT");
+    handle_key(p, k_del);
+    highlight_named("NOTES");
+    video.after_question = {k_n};
+    handle_key(p, k_enter);
+    EXPECT_EQ(video.questions, 1);
+    EXPECT_TRUE(dos.deleted.empty());
+    EXPECT_TRUE(dos.commands.empty());
+    EXPECT_EQ(p.table.marked_count, 0);
+    EXPECT_FALSE(p.table.entries[index_of("README.TXT")].marked);
+    EXPECT_EQ(entries_in(marked), 0);
+    for (int row = 2; row <= 20; ++row) EXPECT_EQ(video.cell(row, 39).ch, 0xB3) << row;
+    EXPECT_EQ(video.row_text(13).find("Remove"), std::string::npos);
+    EXPECT_EQ(p.control.active_mode, 1);
+    EXPECT_EQ(p.control.active_index, index_of("NOTES"));
+    EXPECT_EQ(highlights().size(), 1u);
+    // Del on the file again marks it afresh: the count never goes below 0.
+    highlight_named("README.TXT");
+    handle_key(p, k_del);
+    EXPECT_EQ(p.table.marked_count, 1);
 }
 
 }  // namespace

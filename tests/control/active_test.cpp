@@ -40,7 +40,7 @@ TEST_F(ActiveTest, StateTable) {
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.what);
-        p.control = ControlState{};
+        reset_control();
         fill(100);
         for (int key : c.before) handle_key(p, key);
         handle_key(p, c.key);
@@ -118,7 +118,7 @@ TEST_F(ActiveTest, TurnsLookAtTheIndexWithTheModeOff) {
     EXPECT_EQ(highlighted(), -1);
 
     fill(100);
-    p.control = ControlState{};
+    reset_control();
     show();
     press_n(k_right, 38);
     press({k_space, k_right});
@@ -144,7 +144,7 @@ TEST_F(ActiveTest, HelpPutsTheHighlightBack) {
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.what);
-        p.control = ControlState{};
+        reset_control();
         fill(100);
         for (int key : c.before) handle_key(p, key);
         video.keys.push_back(k_esc);  // closes the help; the program goes on
@@ -153,8 +153,9 @@ TEST_F(ActiveTest, HelpPutsTheHighlightBack) {
         EXPECT_EQ(highlighted(), c.shown);
         EXPECT_EQ(p.control.last_direction, c.direction);
         EXPECT_EQ(entries_in(normal), 37);
-        EXPECT_EQ(video.row_text(0).substr(0, 43),
-                  "VELK 9.1 C:\\DOS\\*.* F1: help DOS           ");
+        EXPECT_EQ(video.row_text(0), "VELK 9.1 C:\\DOS\\*.* F1: help DOS" + std::string(48, ' '));
+        for (int row = 2; row <= 20; ++row) EXPECT_EQ(video.cell(row, 39).ch, 0xB3) << row;
+        EXPECT_EQ(video.row_text(4).find("HELP!"), std::string::npos);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "control/keys.h"
 #include "control/program.h"
+#include "control/startup.h"
 #include "platform/memory_dos.h"
 #include "platform/memory_video.h"
 #include "platform/screen.h"
@@ -25,17 +26,44 @@ namespace velk {
 
 // Scan codes of the keys the tests press.
 enum Key : int {
-    k_esc = 1, k_percent = 6, k_plus = 13, k_tab = 15, k_w = 17, k_e = 18, k_r = 19,
-    k_t = 20, k_y = 21, k_u = 22, k_p = 25, k_enter = 28, k_a = 30, k_s = 31, k_d = 32,
-    k_f = 33, k_l = 38, k_x = 45, k_c = 46, k_v = 47, k_n = 49, k_space = 57, k_f1 = 59,
-    k_home = 71, k_up = 72, k_pgup = 73, k_left = 75, k_right = 77, k_end = 79,
-    k_down = 80, k_pgdn = 81, k_del = 83,
+    k_esc = 1,
+    k_percent = 6,
+    k_plus = 13,
+    k_tab = 15,
+    k_w = 17,
+    k_e = 18,
+    k_r = 19,
+    k_t = 20,
+    k_y = 21,
+    k_u = 22,
+    k_p = 25,
+    k_enter = 28,
+    k_a = 30,
+    k_s = 31,
+    k_d = 32,
+    k_f = 33,
+    k_l = 38,
+    k_x = 45,
+    k_c = 46,
+    k_v = 47,
+    k_n = 49,
+    k_space = 57,
+    k_f1 = 59,
+    k_home = 71,
+    k_up = 72,
+    k_pgup = 73,
+    k_left = 75,
+    k_right = 77,
+    k_end = 79,
+    k_down = 80,
+    k_pgdn = 81,
+    k_del = 83,
 };
 
 // The in-memory screen, with keys that the user types only once the deletion question is
 // shown: the typed-ahead keys are dropped, then these arrive.
 class QuestionVideo : public MemoryVideo {
-public:
+  public:
     void discard_typeahead() override {
         MemoryVideo::discard_typeahead();
         ++questions;
@@ -77,7 +105,8 @@ struct ControlFixture : ::testing::Test {
     // A figure of up to eight digits as the table's 9-character text.
     static void size_text(char (&out)[10], uint64_t value) {
         char text[32];
-        std::snprintf(text, sizeof text, "%8llu", static_cast<unsigned long long>(value % 100000000));
+        std::snprintf(text, sizeof text, "%8llu",
+                      static_cast<unsigned long long>(value % 100000000));
         std::memcpy(out, text, sizeof out - 1);
         out[sizeof out - 1] = '\0';
     }
@@ -86,7 +115,7 @@ struct ControlFixture : ::testing::Test {
     void set_entry(int i, const char* name, const char* ext, uint64_t size, bool dir = false) {
         FileEntry& e = p.table.entries[i];
         e = FileEntry{};
-        std::snprintf(e.name, sizeof e.name, dir ? "%s" : "%-8s", name);
+        std::snprintf(e.name, sizeof e.name, dir ? "%.8s" : "%-8.8s", name);
         std::snprintf(e.ext, sizeof e.ext, "%-3s", ext);
         if (dir) {
             std::strcpy(e.size_text, "...dir...");
@@ -111,17 +140,25 @@ struct ControlFixture : ::testing::Test {
         e.base_colour = normal;
     }
 
-    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`), title and
-    // first page drawn.
+    // `count` files F000.TXT, F001.TXT, ... (on the disk too when `on_disk`, unless already
+    // there), title and first page drawn.
     void fill(int count, bool on_disk = false) {
         for (int i = 0; i < count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "F%03d", i % 1000);
             set_entry(i, name, "TXT", 100 + i);
-            if (on_disk) dos.add_file(std::string("C:\\DOS\\") + name + ".TXT", 100 + i);
+            const std::string path = std::string("C:\\DOS\\") + name + ".TXT";
+            if (on_disk && !dos.exists(path)) dos.add_file(path, 100 + i);
         }
         p.table.entry_count = static_cast<int16_t>(count);
         show();
+    }
+
+    // The control state of a fresh start over the same listing, for tests that run several
+    // cases in a row.
+    void reset_control() {
+        p.control = ControlState{};
+        std::strcpy(p.control.file_spec, "C:\\DOS\\*.*");
     }
 
     // The screen of a fresh listing: title, first page, bottom lines.
@@ -132,6 +169,26 @@ struct ControlFixture : ::testing::Test {
         p.control.end_index = static_cast<int16_t>(page_size(p));
         draw_page(p);
         draw_info_lines(p);
+    }
+
+    // Runs start-up as the program would with these arguments: the settings file, the first
+    // scan and the first listing on the screen. The exit code of a stop, or -1.
+    int start(std::vector<const char*> args = {}) {
+        args.insert(args.begin(), "velk");
+        try {
+            start_up(p, static_cast<int>(args.size()), args.data());
+        } catch (const ProgramExit& exit) {
+            return exit.code;
+        }
+        return -1;
+    }
+
+    // Highlights the entry named `name` (as the list shows it) on the first page.
+    void highlight_named(const std::string& name) {
+        const int index = index_of(name);
+        ASSERT_GE(index, 0) << name;
+        highlight(index);
+        ASSERT_EQ(p.control.active_index, index) << name;
     }
 
     void press(std::initializer_list<int> keys) {
@@ -151,10 +208,12 @@ struct ControlFixture : ::testing::Test {
         return -1;
     }
 
-    // Moves the highlight onto entry `index` of the first page.
+    // Moves the highlight onto entry `index` of the page with the arrows (starting the mode
+    // when it is off).
     void highlight(int index) {
-        handle_key(p, k_right);
+        if (p.control.active_mode == 0) handle_key(p, k_right);
         while (p.control.active_index < index) handle_key(p, k_right);
+        while (p.control.active_index > index) handle_key(p, k_left);
     }
 
     // The table index of the entry named `name` (as the list shows it, blanks trimmed).
@@ -185,7 +244,8 @@ struct ControlFixture : ::testing::Test {
 
     // A list row: the left entry, the divider, a blank, the right entry (-1 for none).
     static std::string list_row(int left, int right) {
-        return (left < 0 ? blank39() : line(left)) + "\xB3 " + (right < 0 ? blank39() : line(right));
+        return (left < 0 ? blank39() : line(left)) + "\xB3 " +
+               (right < 0 ? blank39() : line(right));
     }
 
     // The whole list area with entries from..to-1 laid out as a page of `rows` rows.

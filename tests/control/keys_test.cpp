@@ -83,6 +83,20 @@ TEST_F(KeysTest, ROnTheSecondPageKeepsTheTopIndex) {
     expect_page(38, 76);
 }
 
+// A sort value that names no sort (one the settings file gave) is turned by R all the same;
+// nothing is sorted, and the mode ends with the highlight that the page draw removes.
+TEST_F(KeysTest, ROnASortValueThatNamesNoSort) {
+    p.control.sort_mode = 7;
+    fill_sizes();
+    press({k_right, k_right, k_r});
+    EXPECT_EQ(p.control.sort_mode, 17);
+    EXPECT_EQ(order(), "0123456789");
+    EXPECT_EQ(p.control.active_mode, 0);
+    EXPECT_EQ(highlighted(), -1);
+    handle_key(p, k_r);
+    EXPECT_EQ(p.control.sort_mode, 7);
+}
+
 TEST_F(KeysTest, XKeepsTheSortInForce) {
     fill_sizes();
     press({k_s, k_x});
@@ -122,8 +136,7 @@ TEST_F(KeysTest, TabCyclesTheBottomPages) {
         handle_key(p, k_tab);
         EXPECT_EQ(p.screen.info_page, page);
     }
-    EXPECT_EQ(video.row_text(21).find("File size information choices") != std::string::npos,
-              true);
+    EXPECT_EQ(video.row_text(21).find("File size information choices") != std::string::npos, true);
 }
 
 TEST_F(KeysTest, TabKeepsTheHighlight) {
@@ -172,6 +185,40 @@ TEST_F(KeysTest, TheLoopRunsKeysUntilEsc) {
     }
     EXPECT_EQ(p.control.top_index, 76);
     EXPECT_EQ(video.keys.size(), 1u);
+}
+
+// P ends the mode before the question and puts the divider and the page back over its box.
+TEST_F(KeysTest, PEndsTheModeAndRepairsThePageAfterTheQuestion) {
+    fill(100);
+    press({k_right, k_right});
+    video.console_.lines = {"LIST.TXT"};
+    handle_key(p, k_p);
+    EXPECT_EQ(p.control.active_mode, 0);
+    EXPECT_EQ(highlighted(), -1);
+    EXPECT_TRUE(dos.exists("C:\\DOS\\LIST.TXT"));
+    for (int row = 2; row <= 20; ++row) EXPECT_EQ(video.cell(row, 39).ch, 0xB3) << row;
+    expect_page(0, 38);
+}
+
+// U runs the user's batch file, then draws title, page and bottom lines again over whatever
+// it left on the screen, with the mode ended.
+TEST_F(KeysTest, URedrawsTheWholeScreenAfterTheUserCommand) {
+    fill(100);
+    press({k_pgdn, k_right});
+    const std::string title = video.row_text(0);
+    const std::string bottom = video.row_text(21);
+    dos.on_command = [&](const std::string&) {
+        for (int i = 0; i < 80 * 25; ++i) video.store(i, '#', 0x4F);
+    };
+    handle_key(p, k_u);
+    EXPECT_EQ(dos.commands, std::vector<std::string>{"velkuser.bat"});
+    EXPECT_FALSE(dos.exists("C:\\DOS\\VELKUSER.FIL"));
+    EXPECT_EQ(p.control.active_mode, 0);
+    EXPECT_EQ(highlighted(), -1);
+    EXPECT_EQ(video.row_text(0), title);
+    EXPECT_EQ(video.row_text(1), std::string(39, '\xCD') + "\xD1" + std::string(40, '\xCD'));
+    expect_page(38, 76);
+    EXPECT_EQ(video.row_text(21), bottom);
 }
 
 }  // namespace

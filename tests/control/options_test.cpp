@@ -134,6 +134,36 @@ TEST(Options, OnlyTheOneArgumentCounts) {
     }
 }
 
+// The exit code says whether the whole text reached standard output. The answer runs in a
+// child whose standard output is /dev/null (everything taken) or /dev/full (nothing taken).
+TEST(Options, ExitCodeTellsWhetherTheTextWentOut) {
+    struct Case {
+        const char* device;
+        const char* arg;
+        int expected;  // the exit code, or 2 when no answer was given
+    };
+    const Case cases[] = {
+        {"/dev/null", "--help", 0}, {"/dev/null", "--version", 0}, {"/dev/full", "--version", 1},
+        {"/dev/full", "/?", 1},     {"/dev/full", "README", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.arg);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(c.device, O_WRONLY);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(99);
+            const char* argv[] = {"velk", c.arg, nullptr};
+            int code = 2;
+            if (!answer_option(2, argv, code)) code = 2;
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.expected);
+    }
+}
+
 TEST(Options, AnsweredWithoutATerminal) {
     struct Case {
         const char* arg;
@@ -177,7 +207,7 @@ TEST(Install, TreeHoldsTheProgramAndItsManualPage) {
 
     if (run_child({"sh", "-c", "command -v man"}).exit_code != 0) GTEST_SKIP() << "no man";
     const ChildResult warnings =
-        run_child({"sh", "-c", "MANWIDTH=80 man --warnings -l \"$0\" 2>&1 >/dev/null", page});
+        run_child({"sh", "-c", "MANWIDTH=80 man --warnings=all -l \"$0\" 2>&1 >/dev/null", page});
     EXPECT_EQ(warnings.exit_code, 0);
     EXPECT_EQ(warnings.out, "");
     EXPECT_EQ(warnings.err, "");

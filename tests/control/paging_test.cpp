@@ -10,6 +10,7 @@ namespace {
 
 using PagingTest = ControlFixture;
 
+// End on the last page changes nothing, so End is pressed from the first page again.
 TEST_F(PagingTest, PageKeysOverAHundredEntries) {
     fill(100);
     struct Step {
@@ -18,8 +19,8 @@ TEST_F(PagingTest, PageKeysOverAHundredEntries) {
         int end;
     };
     const Step steps[] = {
-        {k_pgdn, 38, 76}, {k_pgdn, 76, 100}, {k_end, 62, 100},
-        {k_pgup, 24, 62}, {k_home, 0, 38},
+        {k_pgdn, 38, 76}, {k_pgdn, 76, 100}, {k_end, 76, 100}, {k_home, 0, 38},
+        {k_end, 62, 100}, {k_pgup, 24, 62},  {k_home, 0, 38},
     };
     for (const Step& s : steps) {
         handle_key(p, s.key);
@@ -31,15 +32,16 @@ TEST_F(PagingTest, PageKeysOverAHundredEntries) {
 
 TEST_F(PagingTest, DownAndUpDrawOnlyTheEntriesThatAppear) {
     fill(100);
-    // A mark in the list area: a scroll carries it along, a full page draw would wipe it.
-    video.store(5 * 80 + 50, 'Z', 0x4F);
+    // A mark on a blank cell inside entry 22's line (between its name and its extension): a
+    // scroll carries it along, a full page draw would wipe it.
+    video.store(5 * 80 + 46, 'Z', 0x4F);
 
     handle_key(p, k_down);
     EXPECT_EQ(p.control.top_index, 1);
     EXPECT_EQ(p.control.end_index, 39);
     EXPECT_EQ(video.row_text(20), line(19) + "\xB3 " + line(38));
     EXPECT_EQ(video.row_text(2), line(1) + "\xB3 " + line(20));
-    EXPECT_EQ(video.cell(4, 50).ch, 'Z');
+    EXPECT_EQ(video.cell(4, 46).ch, 'Z');
     EXPECT_EQ(p.control.redraw_after_down, 1);
     EXPECT_EQ(p.control.redraw_after_up, 0);
     EXPECT_EQ(p.table.entries[19].row, 20);
@@ -53,13 +55,13 @@ TEST_F(PagingTest, DownAndUpDrawOnlyTheEntriesThatAppear) {
     EXPECT_EQ(p.control.top_index, 0);
     EXPECT_EQ(p.control.end_index, 38);
     EXPECT_EQ(video.row_text(2), line(0) + "\xB3 " + line(19));
-    EXPECT_EQ(video.cell(5, 50).ch, 'Z');
+    EXPECT_EQ(video.cell(5, 46).ch, 'Z');
     EXPECT_EQ(p.control.redraw_after_up, 1);
     EXPECT_EQ(p.control.redraw_after_down, 0);
     EXPECT_EQ(p.table.entries[0].row, 2);
     EXPECT_EQ(p.table.entries[19].col, 41);
     // Everything else is where a full draw would put it (apart from the mark).
-    video.store(5 * 80 + 50, ' ', normal);
+    video.store(5 * 80 + 46, ' ', normal);
     expect_page(0, 38);
 }
 

@@ -1,0 +1,273 @@
+// The p and u keys in a real terminal: the listing typed to a name holds exactly the expected
+// bytes, prn hands the pages to the lpr found on PATH, and velkuser.bat finds velkuser.fil,
+// which is gone once the batch file has ended and the screen is whole again.
+#if __has_include("support/tmux_harness.h")
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/tmux_harness.h"
+
+namespace velk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using velk::test::Screen;
+using velk::test::TmuxSession;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Sets the modification time of `path` to the local time given.
+void set_time(const fs::path& path, int year, int month, int day, int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    const timespec when{std::mktime(&tm), 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The same text and colours in every cell; the cursor may stand elsewhere.
+bool same_cells(const Screen& a, const Screen& b) {
+    if (a.rows() != b.rows()) return false;
+    for (int row = 0; row < a.rows(); ++row)
+        if (a.row_text(row) != b.row_text(row) || a.row_attrs(row) != b.row_attrs(row))
+            return false;
+    return true;
+}
+
+// Waits until `path` exists and has stopped growing.
+bool wait_for_file(const fs::path& path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < end) {
+        if (fs::exists(path, ec)) {
+            const auto size = fs::file_size(path, ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!ec && fs::file_size(path, ec) == size) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A listed directory D inside a fresh one whose date is fixed (it is the entry ".."), holding
+// README.TXT, the subdirectory UTIL and a settings file that sorts by name, all dated 1993.
+class ListingKeys : public ::testing::Test {
+  protected:
+    ListingKeys() {
+        char pattern[] = "/tmp/vlXXXXXX";  // eight characters: an 8.3 name of its own
+        top = mkdtemp(pattern);
+        dir = top / "d";
+        fs::create_directories(dir / "util");
+        write_bytes(dir / "readme.txt", std::string(1234, 'r'));
+        write_bytes(dir / "velk9cfg.sav", settings);
+    }
+    ~ListingKeys() override {
+        std::error_code ignored;
+        fs::remove_all(top, ignored);
+    }
+
+    // Dates every entry, then starts velk in D. Extra variables go to its environment.
+    void start(std::vector<std::pair<std::string, std::string>> env = {}) {
+        set_time(dir / "readme.txt", 1993, 1, 15, 9, 30);
+        set_time(dir / "velk9cfg.sav", 1993, 1, 15, 12, 0);
+        if (fs::exists(dir / "velkuser.bat")) set_time(dir / "velkuser.bat", 1993, 1, 15, 12, 0);
+        set_time(dir / "util", 1993, 3, 2, 14, 5);
+        set_time(dir, 1993, 1, 20, 8, 0);
+        set_time(top, 1993, 1, 1, 0, 15);
+        today_before = today_text();
+        TmuxSession::Options options;
+        options.program = velk::test::built_program("velk");
+        options.directory = dir.string();
+        options.env = std::move(env);
+        session = std::make_unique<TmuxSession>(std::move(options));
+        ASSERT_TRUE(session->wait_for_text("Minimum file space")) << session->last().dump();
+        first_screen = session->last();
+        // The summary as the program worked it out, free space included.
+        for (int row = 21; row <= 23; ++row)
+            summary += "      " + trimmed(first_screen.row_text(row)) + "\r\n";
+    }
+
+    void quit() {
+        session->press("Escape");
+        const auto status = session->wait_for_exit();
+        ASSERT_TRUE(status.has_value()) << session->last().dump();
+        EXPECT_EQ(status->code, 0);
+    }
+
+    // The date line's date for today in date style 3.
+    static std::string today_text() {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char text[40];
+        std::snprintf(text, sizeof text, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday,
+                      tm.tm_year % 100);
+        return text;
+    }
+
+    // One file's listing line as the scan and the writer make it, with CR LF.
+    std::string file_line(const char* name, const char* ext, unsigned long long size,
+                          const char* time, const char* date) const {
+        const unsigned long long rest = size % cluster();
+        const unsigned long long slack = rest == 0 ? 0 : cluster() - rest;
+        double eff = size == 0 ? 0.0 : slack == 0 ? 100.0 : 100.0 * size / (size + slack);
+        if (slack != 0 && eff > 99.9) eff = 99.9;
+        char sizes[3][16];
+        std::snprintf(sizes[0], sizeof sizes[0], "%8llu", size);
+        std::snprintf(sizes[1], sizeof sizes[1], "%8llu", size + slack);
+        std::snprintf(sizes[2], sizeof sizes[2], "%8llu", slack);
+        char line[128];
+        std::snprintf(line, sizeof line, "    %-8s %-3s%c  %9s %9s %9s  %-5.1f  %6s   %8s\r\n",
+                      name, ext, ' ', sizes[0], sizes[1], sizes[2],
+                      static_cast<double>(static_cast<float>(eff)), time, date);
+        return line;
+    }
+
+    std::string dir_line(const char* name, const char* time, const char* date) const {
+        char line[128];
+        const std::string c = std::to_string(cluster());
+        std::snprintf(line, sizeof line, "    %-8s %-3s%c  %9s %9s %9s  %-5.1f  %6s   %8s\r\n",
+                      name, "", ' ', "...dir...", c.c_str(), c.c_str(), 0.0, time, date);
+        return line;
+    }
+
+    unsigned long long cluster() const {
+        struct statvfs fs_info {};
+        if (statvfs(dir.c_str(), &fs_info) != 0) return 0;
+        return fs_info.f_frsize;
+    }
+
+    // The whole listing of D, sorted by name, with `today` on its date line.
+    std::string expected_listing(const std::string& today, bool with_batch) const {
+        std::string text = "    VELK 9.1 Listing of C:\\TMP\\" + upper(top.filename().string()) +
+                           "\\D\\*.*\r\n"
+                           "    File type flags:  + read only   * hidden   $ system\r\n"
+                           "    Printout created on " +
+                           today +
+                           "\r\n"
+                           "\r\n"
+                           "    FILE                SIZE     TOTAL     WASTE  EFF %  TIME     "
+                           "DATE\r\n";
+        text += dir_line("..", "00:15a", "01-01-93");
+        text += dir_line("UTIL", "02:05p", "03-02-93");
+        text += file_line("README", "TXT", 1234, "09:30a", "01-15-93");
+        text += file_line("VELK9CFG", "SAV", settings.size(), "12:00p", "01-15-93");
+        if (with_batch)
+            text += file_line("VELKUSER", "BAT", batch.size(), "12:00p", "01-15-93");
+        text += "\r\n" + summary;
+        return text;
+    }
+
+    // Either date seen while the test ran (it may pass midnight).
+    void expect_listing(const std::string& got, bool with_batch, const std::string& tail = "") {
+        const std::string today_after = today_text();
+        if (got == expected_listing(today_after, with_batch) + tail) return;
+        EXPECT_EQ(got, expected_listing(today_before, with_batch) + tail);
+    }
+
+    const std::string settings = "7 14 15 3 1 1 1 112\n";
+    const std::string batch = "echo the batch file ran\ncp velkuser.fil seen.lst\n";
+    fs::path top;
+    fs::path dir;
+    std::unique_ptr<TmuxSession> session;
+    Screen first_screen;
+    std::string summary;
+    std::string today_before;
+};
+
+TEST_F(ListingKeys, PWritesTheListingToTheTypedName) {
+    start();
+    session->press("p");
+    ASSERT_TRUE(session->wait_for_text("File to print? (prn for printer)"))
+        << session->last().dump();
+    session->type("out.lst");
+    ASSERT_TRUE(session->wait_for_text("out.lst")) << session->last().dump();
+    session->press("Enter");
+    // The page is drawn again over the question box.
+    ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
+        << session->last().dump();
+    ASSERT_TRUE(wait_for_file(dir / "out.lst"));
+    expect_listing(read_bytes(dir / "out.lst"), false);
+    quit();
+}
+
+TEST_F(ListingKeys, PrnSendsThePagesToLpr) {
+    const fs::path bin = top / "bin";
+    fs::create_directory(bin);
+    const fs::path printout = top / "printout";
+    write_bytes(bin / "lpr", "#!/bin/sh\nexec /bin/cat > '" + printout.string() + "'\n");
+    fs::permissions(bin / "lpr", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    start({{"PATH", bin.string() + ":" + (path == nullptr ? "/usr/bin:/bin" : path)}});
+    session->press("P");
+    ASSERT_TRUE(session->wait_for_text("File to print? (prn for printer)"))
+        << session->last().dump();
+    session->type("PRN");
+    ASSERT_TRUE(session->wait_for_text("PRN")) << session->last().dump();
+    session->press("Enter");
+    ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
+        << session->last().dump();
+    ASSERT_TRUE(wait_for_file(printout));
+    expect_listing(read_bytes(printout), false, "\f");
+    EXPECT_FALSE(fs::exists(dir / "PRN"));
+    EXPECT_FALSE(fs::exists(dir / "prn"));
+    quit();
+}
+
+TEST_F(ListingKeys, UGivesVelkuserBatTheListingThenDeletesIt) {
+    write_bytes(dir / "velkuser.bat", batch);
+    fs::permissions(dir / "velkuser.bat", fs::perms::owner_read | fs::perms::owner_write);
+    start();
+    session->press("u");
+    ASSERT_TRUE(wait_for_file(dir / "seen.lst"));
+    // Whatever the batch file printed, the screen is whole again afterwards.
+    ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
+        << session->last().dump();
+    expect_listing(read_bytes(dir / "seen.lst"), true);
+    EXPECT_FALSE(fs::exists(dir / "velkuser.fil"));
+    quit();
+}
+
+}  // namespace
+}  // namespace velk::testing
+#endif
