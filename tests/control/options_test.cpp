@@ -212,6 +212,11 @@ TEST(Install, TreeHoldsTheProgramAndItsManualPage) {
     EXPECT_EQ(warnings.out, "");
     EXPECT_EQ(warnings.err, "");
 
+    // With the tree's bin on PATH, man velk finds the installed page.
+    const ChildResult found =
+        run_child({"sh", "-c", "unset MANPATH; PATH=\"$0/bin:$PATH\" man -w velk", prefix.path});
+    EXPECT_EQ(found.out, page + "\n") << found.err;
+
     const ChildResult text = run_child({"sh", "-c", "MANWIDTH=80 man -l \"$0\" 2>/dev/null", page});
     for (const char* heading :
          {"NAME", "SYNOPSIS", "DESCRIPTION", "COMMAND LINE", "KEYS", "INFORMATION PAGES", "LISTING",

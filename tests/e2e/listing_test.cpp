@@ -1,7 +1,6 @@
 // The p and u keys in a real terminal: the listing typed to a name holds exactly the expected
-// bytes, prn hands the pages to the lpr found on PATH, and velkuser.bat finds velkuser.fil,
-// which is gone once the batch file has ended and the screen is whole again.
-#if __has_include("support/tmux_harness.h")
+// bytes, prn hands the pages (with their page breaks) to the lpr found on PATH, and velkuser.bat
+// finds velkuser.fil, which is gone once the batch file has ended and the screen is whole again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -65,12 +65,20 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The same text and colours in every cell; the cursor may stand elsewhere.
+// The same screen as the user sees it: the same glyph in every cell, in the same colours; a
+// blank shows only its background, and the terminal's default background is black.
 bool same_cells(const Screen& a, const Screen& b) {
-    if (a.rows() != b.rows()) return false;
-    for (int row = 0; row < a.rows(); ++row)
-        if (a.row_text(row) != b.row_text(row) || a.row_attrs(row) != b.row_attrs(row))
-            return false;
+    if (a.cells.size() != b.cells.size()) return false;
+    auto background = [](const velk::test::ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
+    for (std::size_t row = 0; row < a.cells.size(); ++row) {
+        if (a.cells[row].size() != b.cells[row].size()) return false;
+        for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
+            const velk::test::ScreenCell& x = a.cells[row][col];
+            const velk::test::ScreenCell& y = b.cells[row][col];
+            if (x.glyph != y.glyph || background(x) != background(y)) return false;
+            if (x.glyph != " " && (x.fg != y.fg || x.blink != y.blink)) return false;
+        }
+    }
     return true;
 }
 
@@ -111,6 +119,8 @@ class ListingKeys : public ::testing::Test {
         set_time(dir / "readme.txt", 1993, 1, 15, 9, 30);
         set_time(dir / "velk9cfg.sav", 1993, 1, 15, 12, 0);
         if (fs::exists(dir / "velkuser.bat")) set_time(dir / "velkuser.bat", 1993, 1, 15, 12, 0);
+        for (int i = 1; i <= numbered; ++i)
+            set_time(dir / (numbered_name(i) + ".dat"), 1992, 12, 31, 19, 45);
         set_time(dir / "util", 1993, 3, 2, 14, 5);
         set_time(dir, 1993, 1, 20, 8, 0);
         set_time(top, 1993, 1, 1, 0, 15);
@@ -139,7 +149,7 @@ class ListingKeys : public ::testing::Test {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
-        char text[40];
+        char text[40];  // room for any int, so the compiler sees no cut
         std::snprintf(text, sizeof text, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday,
                       tm.tm_year % 100);
         return text;
@@ -177,32 +187,67 @@ class ListingKeys : public ::testing::Test {
         return fs_info.f_frsize;
     }
 
-    // The whole listing of D, sorted by name, with `today` on its date line.
-    std::string expected_listing(const std::string& today, bool with_batch) const {
-        std::string text = "    VELK 9.1 Listing of C:\\TMP\\" + upper(top.filename().string()) +
-                           "\\D\\*.*\r\n"
-                           "    File type flags:  + read only   * hidden   $ system\r\n"
-                           "    Printout created on " +
-                           today +
-                           "\r\n"
-                           "\r\n"
-                           "    FILE                SIZE     TOTAL     WASTE  EFF %  TIME     "
-                           "DATE\r\n";
-        text += dir_line("..", "00:15a", "01-01-93");
-        text += dir_line("UTIL", "02:05p", "03-02-93");
-        text += file_line("README", "TXT", 1234, "09:30a", "01-15-93");
-        text += file_line("VELK9CFG", "SAV", settings.size(), "12:00p", "01-15-93");
+    std::string header(const std::string& today) const {
+        return "    VELK 9.1 Listing of C:\\TMP\\" + upper(top.filename().string()) +
+               "\\D\\*.*\r\n"
+               "    File type flags:  + read only   * hidden   $ system\r\n"
+               "    Printout created on " +
+               today +
+               "\r\n"
+               "\r\n"
+               "    FILE                SIZE     TOTAL     WASTE  EFF %  TIME     DATE\r\n";
+    }
+
+    // The entry lines of D, sorted by name.
+    std::vector<std::string> entry_lines(bool with_batch) const {
+        std::vector<std::string> lines = {dir_line("..", "00:15a", "01-01-93"),
+                                          dir_line("UTIL", "02:05p", "03-02-93")};
+        for (int i = 1; i <= numbered; ++i)
+            lines.push_back(file_line(numbered_name(i).c_str(), "DAT", 100, "07:45p", "12-31-92"));
+        lines.push_back(file_line("README", "TXT", 1234, "09:30a", "01-15-93"));
+        lines.push_back(file_line("VELK9CFG", "SAV", settings.size(), "12:00p", "01-15-93"));
         if (with_batch)
-            text += file_line("VELKUSER", "BAT", batch.size(), "12:00p", "01-15-93");
-        text += "\r\n" + summary;
-        return text;
+            lines.push_back(file_line("VELKUSER", "BAT", batch.size(), "12:00p", "01-15-93"));
+        return lines;
+    }
+
+    // The whole listing of D as a file holds it, with `today` on its date line.
+    std::string expected_listing(const std::string& today, bool with_batch) const {
+        std::string text = header(today);
+        for (const std::string& line : entry_lines(with_batch)) text += line;
+        return text + "\r\n" + summary;
+    }
+
+    // The same listing printed: 52 entries on the first page, the rest under a second header,
+    // every page ended by a form feed.
+    std::string expected_printout(const std::string& today) const {
+        const std::vector<std::string> lines = entry_lines(false);
+        std::string text = header(today);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i == 52) text += "\f" + header(today);
+            text += lines[i];
+        }
+        return text + "\r\n" + summary + "\f";
     }
 
     // Either date seen while the test ran (it may pass midnight).
-    void expect_listing(const std::string& got, bool with_batch, const std::string& tail = "") {
-        const std::string today_after = today_text();
-        if (got == expected_listing(today_after, with_batch) + tail) return;
-        EXPECT_EQ(got, expected_listing(today_before, with_batch) + tail);
+    void expect_text(const std::string& got,
+                     const std::function<std::string(const std::string&)>& expected) {
+        if (got == expected(today_text())) return;
+        EXPECT_EQ(got, expected(today_before));
+    }
+
+    static std::string numbered_name(int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "E%03d", i % 1000);
+        return name;
+    }
+
+    // Adds `count` files E001.DAT, E002.DAT, ... of 100 bytes.
+    void add_numbered_files(int count) {
+        numbered = count;
+        for (int i = 1; i <= count; ++i)
+            write_bytes(dir / (numbered_name(i) + ".dat"), std::string(100, 'e'));
     }
 
     const std::string settings = "7 14 15 3 1 1 1 112\n";
@@ -213,6 +258,7 @@ class ListingKeys : public ::testing::Test {
     Screen first_screen;
     std::string summary;
     std::string today_before;
+    int numbered = 0;
 };
 
 TEST_F(ListingKeys, PWritesTheListingToTheTypedName) {
@@ -227,7 +273,8 @@ TEST_F(ListingKeys, PWritesTheListingToTheTypedName) {
     ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
         << session->last().dump();
     ASSERT_TRUE(wait_for_file(dir / "out.lst"));
-    expect_listing(read_bytes(dir / "out.lst"), false);
+    expect_text(read_bytes(dir / "out.lst"),
+                [&](const std::string& today) { return expected_listing(today, false); });
     quit();
 }
 
@@ -237,6 +284,7 @@ TEST_F(ListingKeys, PrnSendsThePagesToLpr) {
     const fs::path printout = top / "printout";
     write_bytes(bin / "lpr", "#!/bin/sh\nexec /bin/cat > '" + printout.string() + "'\n");
     fs::permissions(bin / "lpr", fs::perms::owner_all);
+    add_numbered_files(55);  // 59 entries: two printed pages
     const char* path = std::getenv("PATH");
     start({{"PATH", bin.string() + ":" + (path == nullptr ? "/usr/bin:/bin" : path)}});
     session->press("P");
@@ -248,7 +296,8 @@ TEST_F(ListingKeys, PrnSendsThePagesToLpr) {
     ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
         << session->last().dump();
     ASSERT_TRUE(wait_for_file(printout));
-    expect_listing(read_bytes(printout), false, "\f");
+    expect_text(read_bytes(printout),
+                [&](const std::string& today) { return expected_printout(today); });
     EXPECT_FALSE(fs::exists(dir / "PRN"));
     EXPECT_FALSE(fs::exists(dir / "prn"));
     quit();
@@ -263,11 +312,11 @@ TEST_F(ListingKeys, UGivesVelkuserBatTheListingThenDeletesIt) {
     // Whatever the batch file printed, the screen is whole again afterwards.
     ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
         << session->last().dump();
-    expect_listing(read_bytes(dir / "seen.lst"), true);
+    expect_text(read_bytes(dir / "seen.lst"),
+                [&](const std::string& today) { return expected_listing(today, true); });
     EXPECT_FALSE(fs::exists(dir / "velkuser.fil"));
     quit();
 }
 
 }  // namespace
 }  // namespace velk::testing
-#endif
