@@ -9,7 +9,6 @@
 
 namespace velk {
 
-
 HostDos::HostDos(Console& console) : console_(console) {
     // A printer or viewer that goes away must not end the program.
     signal(SIGPIPE, SIG_IGN);

@@ -1,7 +1,6 @@
 // Entry properties of host files as DOS attributes, sizes and packed dates.
 #include <fcntl.h>
 #include <sys/stat.h>
-
 #include <sys/sysmacros.h>
 
 #include <cerrno>

@@ -47,8 +47,9 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
     struct stat st {};
     HostIdentity now;
     int rc = error_denied;
-    const bool same = examine_self(fd, "", st, now) &&
-                      (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
+    const bool same =
+        examine_self(fd, "", st, now) &&
+        (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
     if (same && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode)) {
         const mode_t old_mode = st.st_mode & 07777;
         const mode_t new_mode = (attributes & attr_read_only)

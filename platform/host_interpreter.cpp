@@ -142,7 +142,8 @@ int HostDos::run_batch(std::string_view name) {
     const bool by_fd = stat("/proc/self/fd", &proc) == 0;
     cwd.push_back(host_name);
     console_.release_terminal();
-    const int status = run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
+    const int status =
+        run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
     console_.reclaim_terminal();
     ::close(fd);
     return status;

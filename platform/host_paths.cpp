@@ -23,7 +23,12 @@ std::string host_path_of(const std::vector<std::string>& parts, std::size_t coun
 
 bool list_directory(int dir_fd, std::vector<std::string>& names) {
     names.clear();
-    const int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        // A directory that may be read but not searched: its names can be listed all the same.
+        const std::string again = "/proc/self/fd/" + std::to_string(dir_fd);
+        fd = open(again.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
     if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
@@ -154,6 +159,16 @@ int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
 
 int HostDos::change_directory(const char* path) {
     if (path == nullptr || path[0] == '\0') return 3;
+    HostTarget target;
+    if (locate(path, target) && target.snapshot != nullptr) {
+        // An entry of the listed directory: the one listed, or none.
+        if (!target.found || !identity_holds(target)) return 3;
+        const int fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return 3;
+        const int rc = fchdir(fd);
+        ::close(fd);
+        return rc == 0 ? 0 : 3;
+    }
     const DosPath parsed = parse_dos_path(path);
     std::vector<std::string> host;
     if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;

@@ -110,8 +110,7 @@ TextHandle HostDos::open_text_write(const char* name) {
     if (target.snapshot != nullptr) {
         // A listed name must still be the listed file; a name the snapshot does not know
         // must name nothing (checked again when the file is put in place).
-        if (target.found && exists && !target.snapshot->still_holds(target.index, now))
-            return -1;
+        if (target.found && exists && !target.snapshot->still_holds(target.index, now)) return -1;
         if (!target.found && exists) return -1;
         w->generation = target.snapshot->generation;
         w->index = target.found ? target.index : no_component;

@@ -3,16 +3,17 @@
 // other way to reach them; the handlers use only async-signal-safe calls.
 #include "platform/terminal_modes.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 namespace velk::terminal {
 namespace {
@@ -21,17 +22,17 @@ struct TerminalRecord {
     int fd = -1;
     termios original{};
     termios raw{};
-    volatile sig_atomic_t raw_applied = 0;    // the input modes are ours
-    volatile sig_atomic_t want_raw = 0;       // the program wants them (again after a stop)
-    volatile sig_atomic_t full_applied = 0;   // autowrap off, keypad on, maybe cursor hidden
+    volatile sig_atomic_t raw_applied = 0;   // the input modes are ours
+    volatile sig_atomic_t want_raw = 0;      // the program wants them (again after a stop)
+    volatile sig_atomic_t full_applied = 0;  // autowrap off, keypad on, maybe cursor hidden
     volatile sig_atomic_t want_full = 0;
     volatile sig_atomic_t cursor_hidden = 0;
-    volatile sig_atomic_t cursor_row = -1;    // the screen's cursor, where a line end goes
+    volatile sig_atomic_t cursor_row = -1;  // the screen's cursor, where a line end goes
     volatile sig_atomic_t cursor_col = 0;
     volatile sig_atomic_t repaint = 0;
     int wake_read = -1;
     int wake_write = -1;
-    struct sigaction previous[NSIG]{};
+    struct sigaction previous[NSIG] {};
 };
 
 TerminalRecord record;
@@ -41,7 +42,9 @@ constexpr char clear_black[] = "\x1b[0;40m\x1b[2J";
 constexpr char cursor_off[] = "\x1b[?25l";
 constexpr char normal_mode[] = "\x1b[0m\x1b[?7h\x1b>\x1b[?25h";
 
-void put(const char* text) { write_terminal(text, std::strlen(text)); }
+void put(const char* text) {
+    write_terminal(text, std::strlen(text));
+}
 
 void apply_raw() {
     if (record.fd < 0) return;
@@ -115,8 +118,19 @@ void on_crash(int sig) {
     if (sig == SIGABRT) raise(sig);
 }
 
-// Ctrl-Z from a shell's kill -TSTP (the keys themselves arrive as keys): stop with the
-// terminal in its normal mode; SIGCONT takes full-screen mode back.
+// Full-screen mode back after a stop, and the whole screen painted again. After SIGCONT the
+// modes are set even where they seem to be in force: a shell may have changed them while
+// the program was stopped by SIGSTOP.
+void resume(bool always) {
+    if (record.want_raw && (always || !record.raw_applied)) apply_raw();
+    if (record.want_full && (always || !record.full_applied)) apply_full(false);
+    record.repaint = 1;
+    wake();
+}
+
+// SIGTSTP from kill (the keys themselves arrive as keys): stop with the terminal in its
+// normal mode; SIGCONT takes full-screen mode back. In an orphaned process group the
+// system discards the stop, and the program goes straight on in full-screen mode.
 void on_stop(int sig) {
     const int saved = errno;
     restore(false);
@@ -126,19 +140,17 @@ void on_stop(int sig) {
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
-    struct sigaction again{};
+    struct sigaction again {};
     again.sa_handler = on_stop;
     sigemptyset(&again.sa_mask);
     sigaction(sig, &again, nullptr);
+    resume(false);
     errno = saved;
 }
 
 void on_continue(int) {
     const int saved = errno;
-    if (record.want_raw) apply_raw();
-    if (record.want_full) apply_full(false);
-    record.repaint = 1;
-    wake();
+    resume(true);
     errno = saved;
 }
 
@@ -149,10 +161,12 @@ void on_resize(int) {
     errno = saved;
 }
 
-void at_exit() { restore(true); }
+void at_exit() {
+    restore(true);
+}
 
 void handle(int sig, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
@@ -180,7 +194,9 @@ bool open_terminal() {
     return true;
 }
 
-int terminal_fd() { return record.fd; }
+int terminal_fd() {
+    return record.fd;
+}
 
 bool terminal_size(int& cols, int& rows) {
     winsize ws{};
@@ -201,7 +217,9 @@ void enter_full_screen(bool clear) {
     apply_full(clear);
 }
 
-bool full_screen() { return record.full_applied != 0; }
+bool full_screen() {
+    return record.full_applied != 0;
+}
 
 void leave_terminal(bool line_end) {
     record.want_raw = 0;
@@ -229,7 +247,9 @@ void install_signal_handlers() {
     handle(SIGWINCH, on_resize, SA_RESTART);
 }
 
-int wake_fd() { return record.wake_read; }
+int wake_fd() {
+    return record.wake_read;
+}
 
 bool take_repaint_request() {
     if (record.wake_read >= 0) {

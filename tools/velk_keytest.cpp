@@ -3,12 +3,14 @@
 // terminal and for trying a terminal's keys by hand.
 //
 //   velk_keytest [--plain] [--keys N] [--before N] [--message TEXT] [--after-draw TEXT]
-//                [--line] [--show-cursor]
+//                [--run COMMAND] [--abort] [--line] [--show-cursor]
 //
 // --message writes TEXT through the console before anything is drawn; --before reads N keys
 // before drawing and writes their codes through the console; --plain starts the screen
 // without row detection; --after-draw writes TEXT through the console once the screen is
-// drawn; --line asks for a typed line after the keys. The program ends after N keys (--keys),
+// drawn; --run runs COMMAND through the command interpreter once the screen is drawn;
+// --abort ends the program with abort() once the screen is shown; --line asks for a typed
+// line after the keys. The program ends after N keys (--keys),
 // or else at Esc; the cursor stays hidden unless --show-cursor.
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,8 @@ struct Options {
     int before = 0;
     const char* message = nullptr;
     const char* after_draw = nullptr;
+    const char* command = nullptr;
+    bool abort = false;
     bool line = false;
     bool show_cursor = false;
 };
@@ -40,6 +44,10 @@ bool parse(int argc, char** argv, Options& o) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(a, "--plain") == 0) {
             o.plain = true;
+        } else if (std::strcmp(a, "--abort") == 0) {
+            o.abort = true;
+        } else if (std::strcmp(a, "--run") == 0 && has_value) {
+            o.command = argv[++i];
         } else if (std::strcmp(a, "--line") == 0) {
             o.line = true;
         } else if (std::strcmp(a, "--show-cursor") == 0) {
@@ -117,8 +125,8 @@ int run(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: velk_keytest [--plain] [--keys N] [--before N] "
-                     "[--message TEXT] [--after-draw TEXT] [--line] [--show-cursor]\n");
+                     "usage: velk_keytest [--plain] [--keys N] [--before N] [--message TEXT] "
+                     "[--after-draw TEXT] [--run COMMAND] [--abort] [--line] [--show-cursor]\n");
         return 2;
     }
     TerminalVideo video;
@@ -137,6 +145,11 @@ int run(int argc, char** argv) {
     const uint16_t shape = o.show_cursor ? p.video.cursor_shape : hide_cursor(p);
     draw_screen(p, last_row);
     if (o.after_draw != nullptr) write_console(video, o.after_draw);
+    if (o.command != nullptr) dos.run_command(o.command);
+    if (o.abort) {
+        video.present();
+        std::abort();
+    }
     for (int count = 1; o.keys < 0 || count <= o.keys; ++count) {
         const int scan = read_key(p);
         show_key(p, scan, count);

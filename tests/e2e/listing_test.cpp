@@ -149,7 +149,7 @@ class ListingKeys : public ::testing::Test {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
-        char text[40];
+        char text[40];  // room for any int, so the compiler sees no cut
         std::snprintf(text, sizeof text, "%02d-%02d-%02d", tm.tm_mon + 1, tm.tm_mday,
                       tm.tm_year % 100);
         return text;

@@ -140,8 +140,7 @@ TEST_F(HostFiles, SetAttributesChangesOnlyTheWritePermissions) {
         EXPECT_EQ(dos.set_attributes(at("F").c_str(), 0), 0);
         EXPECT_EQ(mode_of("f"), 0644u);
         // Bits that cannot be set are left as they are.
-        EXPECT_EQ(dos.set_attributes(at("F").c_str(), attr_hidden | attr_system | attr_archive),
-                  0);
+        EXPECT_EQ(dos.set_attributes(at("F").c_str(), attr_hidden | attr_system | attr_archive), 0);
         EXPECT_EQ(mode_of("f"), 0644u);
         EXPECT_TRUE(exists("f"));
         // A directory's permissions are never changed; a link's target is never reached.

@@ -142,10 +142,9 @@ TEST_F(HostFind, PropertiesOfTheKindsOfEntries) {
         uint64_t size;
     };
     const Case cases[] = {
-        {".", 0x10, 0},        {"..", 0x10, 0},       {"FILE.TXT", 0x20, 5},
-        {"RO.TXT", 0x21, 3},   {"DOTFIL~1", 0x22, 1}, {"SUB", 0x10, 0},
-        {"RODIR", 0x11, 0},    {"FIFO", 0x04, 0},     {"DANGLING", 0x04, 0},
-        {"TOSUB", 0x10, 0},    {"TORO", 0x21, 3},
+        {".", 0x10, 0},        {"..", 0x10, 0},    {"FILE.TXT", 0x20, 5}, {"RO.TXT", 0x21, 3},
+        {"DOTFIL~1", 0x22, 1}, {"SUB", 0x10, 0},   {"RODIR", 0x11, 0},    {"FIFO", 0x04, 0},
+        {"DANGLING", 0x04, 0}, {"TOSUB", 0x10, 0}, {"TORO", 0x21, 3},
     };
     const std::vector<FindRecord> all = find_all(dos, at("*.*"));
     EXPECT_EQ(all.size(), std::size(cases));
@@ -227,8 +226,8 @@ std::string as_nobody(Body body) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                               setuid(65534) != 0))
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
         const std::string out = body();
         if (write(fds[1], out.data(), out.size()) < 0) _exit(3);
@@ -251,20 +250,22 @@ TEST_F(HostFind, AnUnreadableDirectoryHoldsOnlyItsDotEntries) {
     make_file("locked/secret.txt");
     make_dir("locked/sub");
     make_dir("locked/Long Name");
+    make_dir("noexec");
+    make_file("noexec/a.txt", "text");
     ASSERT_EQ(chmod(host("locked").c_str(), 0111), 0);  // may be passed through, not read
+    ASSERT_EQ(chmod(host("noexec").c_str(), 0444), 0);  // may be read, not passed through
     const std::string dir = dos_root;
     const std::string host_root = root;
     const std::string out = as_nobody([&] {
         MemoryConsole c;
         HostDos d(c);
         std::string text;
-        for (const std::string& name : find_names(d, dir + "\\LOCKED\\*.*"))
-            text += name + " ";
+        for (const std::string& name : find_names(d, dir + "\\LOCKED\\*.*")) text += name + " ";
         text += "|";
         FindRecord r;
         // A name that cannot be listed is not found either.
-        text += d.find_first((dir + "\\LOCKED\\SECRET.TXT").c_str(), 0x17, r) == 0 ? "found"
-                                                                                 : "none";
+        text +=
+            d.find_first((dir + "\\LOCKED\\SECRET.TXT").c_str(), 0x17, r) == 0 ? "found" : "none";
         text += "|";
         // Below it, a plain 8.3 name keeps its upper-cased form; a long one cannot be named.
         char cwd[path_max] = "?";
@@ -274,9 +275,24 @@ TEST_F(HostFind, AnUnreadableDirectoryHoldsOnlyItsDotEntries) {
         text += "|";
         if (chdir("../Long Name") == 0)
             text += d.current_directory(0, cwd, sizeof cwd) == 0 ? cwd : "fails";
+        text += "|";
+        // Names that can be read but not examined: attribute 0, size 0, 1980-01-01.
+        for (const FindRecord& f : find_all(d, dir + "\\NOEXEC\\*.*"))
+            text += std::string(f.find_name) + ":" + std::to_string(f.find_attrib) + ":" +
+                    std::to_string(f.find_size) + ":" + std::to_string(f.find_date) + ":" +
+                    std::to_string(f.find_time) + " ";
         return text;
     });
-    EXPECT_EQ(out, ". .. |none|" + dir + "\\LOCKED\\SUB|fails");
+    const std::string unexamined = "A.TXT:0:0:" + std::to_string(pack_date(1980, 1, 1)) + ":0 ";
+    const std::size_t bar = out.rfind('|');
+    ASSERT_NE(bar, std::string::npos) << out;
+    EXPECT_EQ(out.substr(0, bar), ". .. |none|" + dir + "\\LOCKED\\SUB|fails");
+    // '.' and '..' come first, then the name that could not be examined.
+    const std::string listed = out.substr(bar + 1);
+    EXPECT_EQ(listed.substr(0, 2), ".:");
+    EXPECT_NE(listed.find(" ..:16:"), std::string::npos) << listed;
+    ASSERT_GE(listed.size(), unexamined.size());
+    EXPECT_EQ(listed.substr(listed.size() - unexamined.size()), unexamined) << listed;
 }
 
 }  // namespace

@@ -54,6 +54,28 @@ TEST_F(HostInterpreter, CdChangesTheDirectoryQuietly) {
     EXPECT_EQ(dos.current_drive(), 3);
 }
 
+TEST_F(HostInterpreter, CdIntoAListedDirectoryEntersTheOneShown) {
+    make_dir("Project B");
+    const FindRecord shown = record_named(dos, at("*.*"), "PROJEC~1");
+    EXPECT_EQ(shown.find_attrib, attr_directory);
+    // A new sibling would take ~1 in a fresh listing.
+    make_dir("Project A");
+    EXPECT_EQ(dos.run_command(("cd " + at("PROJEC~1")).c_str()), 0);
+    EXPECT_EQ(cwd_now(), host("Project B"));
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    // One replaced since the listing is not entered, nor a name the listing did not have.
+    ASSERT_EQ(rename(host("Project B").c_str(), host("old").c_str()), 0);
+    make_dir("Project B");
+    EXPECT_NE(dos.run_command("cd PROJEC~1"), 0);
+    EXPECT_NE(dos.run_command("cd PROJEC~2"), 0);
+    EXPECT_EQ(console.output, "Invalid directory\r\nInvalid directory\r\n");
+    EXPECT_EQ(cwd_now(), root);
+    // A fresh listing has the new names.
+    list_fixture();
+    EXPECT_EQ(dos.run_command("cd PROJEC~1"), 0);
+    EXPECT_EQ(cwd_now(), host("Project A"));
+}
+
 TEST_F(HostInterpreter, CdWithADriveAloneWritesItsCurrentDirectory) {
     dos.run_command("cd C:");
     dos.run_command("cd c:");
@@ -76,10 +98,10 @@ TEST_F(HostInterpreter, CdToWhatCannotBeEnteredSaysSo) {
 
 TEST_F(HostInterpreter, EveryOtherLineIsABadCommandAndNoShellSeesIt) {
     make_file("x.txt");
-    for (const char* line : {"", "   ", "dir", "cd", "cd a b", "list", "oclo",
-                             "rm x.txt", "x.txt; touch pwned", "cd .; touch pwned",
-                             "$(touch pwned)", "`touch pwned`", "list x.txt x.txt",
-                             "echo hi > pwned", "pwned.bat", ".bat", "sub\\a.bat"}) {
+    for (const char* line :
+         {"", "   ", "dir", "cd", "cd a b", "list", "oclo", "rm x.txt", "x.txt; touch pwned",
+          "cd .; touch pwned", "$(touch pwned)", "`touch pwned`", "list x.txt x.txt",
+          "echo hi > pwned", "pwned.bat", ".bat", "sub\\a.bat"}) {
         console.output.clear();
         EXPECT_NE(dos.run_command(line), 0) << line;
         EXPECT_EQ(console.output, "Bad command or file name\r\n") << line;
@@ -101,8 +123,8 @@ TEST_F(HostInterpreter, AViewerOnPathGetsTheHostPathAsItsOneArgument) {
         console.released = 0;
         const std::string line = std::string(viewer) + " " + at("DOCS\\README~1.TEX");
         dos.run_command(line.c_str());
-        EXPECT_EQ(contents("ran"), host("docs") + "\n1\n" + host("docs/Read Me; $(touch pwned).text") +
-                                       "\n")
+        EXPECT_EQ(contents("ran"),
+                  host("docs") + "\n1\n" + host("docs/Read Me; $(touch pwned).text") + "\n")
             << viewer;
         EXPECT_EQ(console.released, 1);
     }
@@ -158,8 +180,8 @@ TEST_F(HostInterpreter, InterruptKeysAreIgnoredWhileAProgramRuns) {
 
 TEST_F(HostInterpreter, ABatchFileRunsInTheCurrentDirectory) {
     make_dir("work");
-    make_file("work/velkuser.bat", "pwd > " + host("ran") + "\necho \"$#\" >> " + host("ran") + "\n",
-              0644);
+    make_file("work/velkuser.bat",
+              "pwd > " + host("ran") + "\necho \"$#\" >> " + host("ran") + "\n", 0644);
     ASSERT_EQ(chdir(host("work").c_str()), 0);
     EXPECT_EQ(dos.run_command("velkuser.bat"), 0);
     EXPECT_EQ(contents("ran"), host("work") + "\n0\n");
@@ -188,8 +210,8 @@ TEST_F(HostInterpreter, ABatchFileSomeoneElseCouldHaveWrittenIsNotRun) {
     }
     make_link("trusted.sh", "link.bat");
     make_dir("dir.bat");
-    for (const char* name : {"group.bat", "other.bat", "theirs.bat", "link.bat", "dir.bat",
-                             "missing.bat"}) {
+    for (const char* name :
+         {"group.bat", "other.bat", "theirs.bat", "link.bat", "dir.bat", "missing.bat"}) {
         console.output.clear();
         EXPECT_NE(dos.run_command(name), 0) << name;
         EXPECT_EQ(console.output, "Bad command or file name\r\n") << name;

@@ -96,8 +96,8 @@ TEST_F(HostText, OnlyNothingOrARegularFileIsWritten) {
     for (bool listed : {false, true}) {
         SCOPED_TRACE(listed ? "through the listing" : "by the path rules");
         if (listed) list_fixture();
-        for (const char* name : {"dir", "fifo", "link", "dangling", "ro", "*.txt", "nosuch\\x",
-                                 "", ".", "dir\\.."})
+        for (const char* name :
+             {"dir", "fifo", "link", "dangling", "ro", "*.txt", "nosuch\\x", "", ".", "dir\\.."})
             EXPECT_LT(dos.open_text_write(at(name).c_str()), 0) << name;
         EXPECT_LT(dos.open_text_write("A:x"), 0);
     }

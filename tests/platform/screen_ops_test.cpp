@@ -82,11 +82,17 @@ TEST_F(ScreenOps, CentredTextColumns) {
     const struct {
         int length;
         int column;
-    } cases[] = {{79, 0}, {68, 6}, {59, 10}, {81, 0}};
+    } cases[] = {{79, 0}, {68, 6}, {59, 10}, {1, 39}, {0, 40}};
     for (const auto& c : cases) {
-        const std::string text(static_cast<std::size_t>(c.length), 'x');
-        put_text_centered(p, 3, 80, 1, 0x07, text.c_str());
-        EXPECT_EQ(video.cursor_col, c.column + c.length) << c.length;
+        for (int bios : {1, 0}) {
+            scroll_window(p, 3, 0, 3, 79, 0, 6, 0x07);
+            const std::string text(static_cast<std::size_t>(c.length), 'x');
+            put_text_centered(p, 3, 80, bios, 0x1F, text.c_str());
+            const std::string row = std::string(static_cast<std::size_t>(c.column), ' ') + text;
+            EXPECT_EQ(video.row_text(3), row + std::string(80 - row.size(), ' ')) << c.length;
+            EXPECT_EQ(video.cursor_row, 3);
+            EXPECT_EQ(video.cursor_col, c.column + c.length) << c.length;
+        }
     }
 }
 

@@ -11,7 +11,9 @@
 namespace velk {
 namespace {
 
-std::string short_name_alone(const std::string& host) { return make_short_names({host})[0]; }
+std::string short_name_alone(const std::string& host) {
+    return make_short_names({host})[0];
+}
 
 TEST(ShortNames, NameAloneInItsDirectory) {
     struct Case {
@@ -56,8 +58,8 @@ TEST(ShortNames, NameAloneInItsDirectory) {
 }
 
 TEST(ShortNames, EveryAliasIsAValidShortNameWithoutControlBytes) {
-    const std::vector<std::string> hosts = {"\x7f\x80\xff", "a\nb", "\r", " ", "~", ".~.~",
-                                            "a..........b", "   x   .   y   "};
+    const std::vector<std::string> hosts = {
+        "\x7f\x80\xff", "a\nb", "\r", " ", "~", ".~.~", "a..........b", "   x   .   y   "};
     for (const std::string& h : hosts) {
         const std::string dos = short_name_alone(h);
         EXPECT_TRUE(is_valid_short_name(dos)) << dos;
@@ -96,8 +98,8 @@ TEST(ShortNames, TailsPastNineShortenTheBase) {
 }
 
 TEST(ShortNames, TailsDependOnTheNamesNotOnTheirOrder) {
-    std::vector<std::string> hosts = {"Long Name B.txt", "Long Name A.txt", "zz", "Long Name C",
-                                      "long name a.txt", ".config", "x y", "X Y"};
+    std::vector<std::string> hosts = {"Long Name B.txt", "Long Name A.txt", "zz",  "Long Name C",
+                                      "long name a.txt", ".config",         "x y", "X Y"};
     const std::vector<std::string> first = make_short_names(hosts);
     std::vector<std::pair<std::string, std::string>> pairs;
     for (std::size_t i = 0; i < hosts.size(); ++i) pairs.emplace_back(hosts[i], first[i]);

@@ -39,12 +39,15 @@ constexpr char flags_format[] =
 // The wrapper around the program: records the line discipline, waits for the harness to
 // have read tmux's modes, runs the program (which writes its own pid first), records the
 // line discipline and the status afterwards, and waits again while the harness reads tmux's
-// modes (tmux drops the cursor flag of a pane whose program has ended).
+// modes (tmux drops the cursor flag of a pane whose program has ended). The shell's own
+// report of a program ended by a signal is kept off the screen.
 constexpr char wrapper_script[] = R"sh(w=$1; shift
 stty -g > "$w/stty-before.tmp" 2>/dev/null; mv "$w/stty-before.tmp" "$w/stty-before"
 tmux wait-for "$(cat "$w/channel")"
-sh -c 'echo $$ > "$0/pid.tmp"; mv "$0/pid.tmp" "$0/pid"; exec "$@"' "$w" "$@"
+exec 3>&2 2>/dev/null
+sh -c 'echo $$ > "$0/pid.tmp"; mv "$0/pid.tmp" "$0/pid"; exec "$@" 2>&3 3>&-' "$w" "$@"
 status=$?
+exec 2>&3 3>&-
 stty -g > "$w/stty-after.tmp" 2>/dev/null; mv "$w/stty-after.tmp" "$w/stty-after"
 cat "$w/after-exit"
 echo "$status" > "$w/status.tmp"; mv "$w/status.tmp" "$w/status"
@@ -323,6 +326,13 @@ std::string Screen::row_attrs(int row) const {
     return s;
 }
 
+std::string Screen::row_backgrounds(int row) const {
+    std::string s;
+    for (const auto& c : cells[static_cast<std::size_t>(row)])
+        s.push_back(c.bg < 0 || c.bg > 15 ? '-' : "0123456789ABCDEF"[c.bg]);
+    return s;
+}
+
 bool Screen::contains(std::string_view text) const {
     for (int r = 0; r < rows(); ++r)
         if (row_text(r).find(text) != std::string::npos) return true;
@@ -478,6 +488,18 @@ void TmuxSession::signal(int sig) {
 
 void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+void TmuxSession::reset_terminal() {
+    tmux({"send-keys", "-t", "main", "-R"});
+}
+
+TerminalModes TmuxSession::modes_now() const {
+    TerminalModes modes;
+    const std::string tty = trim(tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"}));
+    modes.stty = trim(run_process({"stty", "-g", "-F", tty}, false).out);
+    modes.flags = read_flags();
+    return modes;
 }
 
 Screen TmuxSession::capture() const {

@@ -54,6 +54,9 @@ struct Screen {
     // Two hex digits per cell, the PC attribute (blink in bit 7) as MemoryVideo gives it;
     // "--" for a cell in the terminal's default colours.
     std::string row_attrs(int row) const;
+    // One hex digit per cell, its background ("-" for the default): for blank cells, whose
+    // foreground the terminal never shows.
+    std::string row_backgrounds(int row) const;
     // Whether any row contains `text` (UTF-8).
     bool contains(std::string_view text) const;
     bool operator==(const Screen& other) const;
@@ -108,6 +111,8 @@ class TmuxSession {
     void signal(int sig);
     // Changes the window's size (the program gets SIGWINCH).
     void resize(int cols, int rows);
+    // Resets the pane's terminal as a terminal reset would: screen cleared, modes default.
+    void reset_terminal();
 
     Screen capture() const;
     // Polls the screen until `ready` holds; false (with the last screen kept in last()) when
@@ -129,6 +134,8 @@ class TmuxSession {
     int pid() const;
 
     const TerminalModes& modes_before() const { return before_; }
+    // The modes now, while the program (or one it started) runs.
+    TerminalModes modes_now() const;
     // The modes right after the program ended (read by wait_for_exit).
     const TerminalModes& modes_after() const { return after_; }
 
