@@ -5,8 +5,9 @@
 // built, through the refresh that draws the page into the in-memory screen, unsorted.
 //
 // scan/interleaved times both in turn within each iteration, so that the ratio in its
-// counters compares runs made under the same conditions; the two plain benchmarks give
-// each figure on its own.
+// counters compares runs made under the same conditions, and with them the host DOS's find
+// first and find next alone (host_find_us), the part of the scan that is the platform's; the
+// two plain benchmarks give each figure on its own.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,6 +127,18 @@ int bare_scan(const std::string& path) {
     return count;
 }
 
+// The host DOS's part of a scan alone: find first and find next over the directory.
+int host_find(Dos& dos) {
+    FindRecord record{};
+    int count = 0;
+    if (dos.find_first("*.*", 0x17, record) != 0) return 0;
+    do {
+        ++count;
+        benchmark::DoNotOptimize(record);
+    } while (dos.find_next(record) == 0);
+    return count;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -150,6 +163,7 @@ void scan_interleaved(benchmark::State& state) {
     Scanner s;
     double velk_seconds = 0;
     double bare_seconds = 0;
+    double find_seconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(s.scan());
@@ -157,10 +171,14 @@ void scan_interleaved(benchmark::State& state) {
         t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bare_scan(path));
         bare_seconds += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(host_find(s.dos));
+        find_seconds += seconds_since(t0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["velk_us"] = velk_seconds / n * 1e6;
     state.counters["bare_us"] = bare_seconds / n * 1e6;
+    state.counters["host_find_us"] = find_seconds / n * 1e6;
     state.counters["ratio"] = bare_seconds > 0 ? velk_seconds / bare_seconds : 0;
     state.counters["entries"] = s.program->table.entry_count;
 }

@@ -40,9 +40,4 @@ bool answer_option(int argc, const char* const* argv, int& exit_code) {
     return true;
 }
 
-bool answer_option(int argc, const char* const* argv) {
-    int ignored = 0;
-    return answer_option(argc, argv, ignored);
-}
-
 }  // namespace velk

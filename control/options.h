@@ -14,7 +14,4 @@ const char* option_answer(int argc, const char* const* argv);
 // asks for a listing.
 bool answer_option(int argc, const char* const* argv, int& exit_code);
 
-// The same for a caller that ends with exit code 0 whenever it answered.
-bool answer_option(int argc, const char* const* argv);
-
 }  // namespace velk

@@ -32,9 +32,10 @@ int run_program(Program& p, int argc, char** argv) {
 
 int run_velk(int argc, char** argv) {
     prepare_standard_streams();
-    if (answer_option(argc, argv)) return 0;
-    TerminalVideo video;
     int code = 1;
+    if (answer_option(argc, argv, code)) return code;
+    TerminalVideo video;
+    code = 1;
     try {
         HostDos dos(video.console());
         // The program state holds the 675-entry table: too large for the stack.

@@ -24,6 +24,14 @@ bool lexical_dos_directory(const DosPath& dir, std::string& out) {
     return true;
 }
 
+// True when `host_path` leads to the directory open as `dir_fd`, by whatever route.
+bool same_directory(const std::string& host_path, int dir_fd) {
+    struct stat a {
+    }, b{};
+    return stat(host_path.c_str(), &a) == 0 && fstat(dir_fd, &b) == 0 && S_ISDIR(a.st_mode) &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 bool HostDos::locate(const char* path, HostTarget& target) {
@@ -42,7 +50,7 @@ bool HostDos::locate(const char* path, HostTarget& target) {
     std::vector<std::string> host;
     if (!through_snapshot) {
         if (!base_host_parts(dir, host) || !resolve_components(host, dir.parts)) return false;
-        through_snapshot = snapshot_ && host_path_of(host) == snapshot_->host_path;
+        through_snapshot = snapshot_ && same_directory(host_path_of(host), snapshot_->dir_fd);
     }
 
     if (through_snapshot) {

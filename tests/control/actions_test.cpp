@@ -258,6 +258,17 @@ TEST_F(ActionsTest, ViewersIgnoreDirectories) {
     EXPECT_TRUE(dos.commands.empty());
 }
 
+// With the mode off the file action keys are ignored: nothing is drawn or run.
+TEST_F(ActionsTest, FileActionKeysNeedTheMode) {
+    fill(5, true);
+    const uint64_t before = video.generation();
+    for (int key : {k_enter, k_del, k_plus, k_v, k_l, k_space}) handle_key(p, key);
+    EXPECT_EQ(video.generation(), before);
+    EXPECT_TRUE(dos.commands.empty());
+    EXPECT_EQ(p.table.marked_count, 0);
+    EXPECT_EQ(dos.attr_of("C:\\DOS\\F000.TXT"), attr_archive);
+}
+
 // With nothing highlighted, or a listing whose path did not fit, or an entry whose path does
 // not fit, no action touches anything.
 TEST_F(ActionsTest, NoActionWithoutAHighlightOrAPath) {

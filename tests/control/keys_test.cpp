@@ -119,13 +119,56 @@ TEST_F(KeysTest, ASortEndsActiveMode) {
     EXPECT_EQ(highlighted(), 0);
 }
 
-TEST_F(KeysTest, EverySortKeySetsItsMode) {
+// Each sort key sets its mode, ends the mode from the first page, and is ignored while its
+// sort is in force.
+TEST_F(KeysTest, EverySortKeySetsItsModeOnce) {
     const std::pair<int, int> keys[] = {{k_n, 1}, {k_s, 2}, {k_e, 3},
                                         {k_a, 4}, {k_f, 5}, {k_percent, 6}};
     fill(50);
     for (auto [key, mode] : keys) {
+        SCOPED_TRACE(key);
+        press({k_pgdn, k_right});
         handle_key(p, key);
         EXPECT_EQ(p.control.sort_mode, mode);
+        EXPECT_EQ(p.control.top_index, 0);
+        EXPECT_EQ(p.control.active_mode, 0);
+        const uint64_t before = video.generation();
+        handle_key(p, key);
+        EXPECT_EQ(video.generation(), before);
+    }
+}
+
+// Each size key shows its column with its label, ends the mode, drops the sort in force
+// (X keeps it), and is ignored while its column is shown.
+TEST_F(KeysTest, EverySizeKeyShowsItsColumnOnce) {
+    struct Case {
+        int key;
+        int mode;
+        const char* label;
+        int sort_after;
+    };
+    const Case cases[] = {{k_w, 1, " F1: help WASTE         ", 9},
+                          {k_x, 4, " F1: help SIZE/WASTE/EFF", 2},
+                          {k_t, 2, " F1: help TOTAL         ", 9},
+                          {k_d, 0, " F1: help DOS           ", 9}};
+    fill(50);
+    const uint64_t at_start = video.generation();
+    handle_key(p, k_d);  // the DOS column is shown from the start
+    EXPECT_EQ(video.generation(), at_start);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        press({k_s, k_pgdn, k_right});
+        handle_key(p, c.key);
+        EXPECT_EQ(p.control.size_mode, c.mode);
+        EXPECT_EQ(video.row_text(0).substr(19, 24), c.label);
+        EXPECT_EQ(p.control.sort_mode, c.sort_after);
+        EXPECT_EQ(p.control.active_mode, 0);
+        EXPECT_EQ(p.control.top_index, 38);  // the page keeps its place
+        EXPECT_EQ(highlighted(), -1);
+        const uint64_t before = video.generation();
+        handle_key(p, c.key);
+        EXPECT_EQ(video.generation(), before);
+        handle_key(p, k_n);  // a sort in force for the next case's S to change
     }
 }
 

@@ -327,6 +327,11 @@ TEST_F(KeysEndToEnd, PagingKeysMoveTheList) {
         s.press(step.key);
         ASSERT_TRUE(s.wait_until(head_is(step.head))) << s.last().dump();
     }
+    // The keypad's 2 and 8 (application keypad mode) scroll as Down and Up do.
+    s.send_bytes("\x1bOr");
+    ASSERT_TRUE(s.wait_until(head_is(entry("A", "TXT")))) << s.last().dump();
+    s.send_bytes("\x1bOx");
+    ASSERT_TRUE(s.wait_until(head_is(entry("SUB", "")))) << s.last().dump();
     // Entries 1 to 38: the foot of each column as a full page would show it.
     EXPECT_EQ(s.last().row_cp437(20).substr(0, 12), entry("N13", "DAT"));
     EXPECT_EQ(s.last().row_cp437(20).substr(41, 12), entry("N32", "DAT"));

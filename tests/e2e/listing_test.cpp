@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,8 +115,10 @@ class ListingKeys : public ::testing::Test {
         fs::remove_all(top, ignored);
     }
 
-    // Dates every entry, then starts velk in D. Extra variables go to its environment.
-    void start(std::vector<std::pair<std::string, std::string>> env = {}) {
+    // Dates every entry, then starts velk in D. Extra variables go to its environment; with
+    // `input`, its standard input is that file instead of the terminal.
+    void start(std::vector<std::pair<std::string, std::string>> env = {},
+               const fs::path& input = {}) {
         set_time(dir / "readme.txt", 1993, 1, 15, 9, 30);
         set_time(dir / "velk9cfg.sav", 1993, 1, 15, 12, 0);
         if (fs::exists(dir / "velkuser.bat")) set_time(dir / "velkuser.bat", 1993, 1, 15, 12, 0);
@@ -127,6 +130,10 @@ class ListingKeys : public ::testing::Test {
         today_before = today_text();
         TmuxSession::Options options;
         options.program = velk::test::built_program("velk");
+        if (!input.empty()) {
+            options.args = {"-c", "exec \"$0\" < \"$1\"", options.program, input.string()};
+            options.program = "/bin/sh";
+        }
         options.directory = dir.string();
         options.env = std::move(env);
         session = std::make_unique<TmuxSession>(std::move(options));
@@ -275,6 +282,32 @@ TEST_F(ListingKeys, PWritesTheListingToTheTypedName) {
     ASSERT_TRUE(wait_for_file(dir / "out.lst"));
     expect_text(read_bytes(dir / "out.lst"),
                 [&](const std::string& today) { return expected_listing(today, false); });
+    quit();
+}
+
+// With standard input not a terminal, the name is the next line read from it; a line longer
+// than 63 characters is refused, writes nothing, and the next p reads the line after it.
+TEST_F(ListingKeys, NamesFromStandardInputUpToSixtyThreeCharacters) {
+    const fs::path names = top / "names";
+    write_bytes(names, std::string(64, 'n') + "\n" + std::string(59, 'k') + ".lst\n");
+    start({}, names);
+    session->press("p");
+    session->press("p");
+    // Both lines are read at once. The second p writes its file only after the first p has
+    // ended, so once that file is there the first p is known to have written nothing.
+    const fs::path written = dir / (std::string(59, 'k') + ".lst");
+    ASSERT_TRUE(wait_for_file(written));
+    expect_text(read_bytes(written),
+                [&](const std::string& today) { return expected_listing(today, false); });
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{written.filename().string(), "readme.txt", "util",
+                                                 "velk9cfg.sav"}));
+    // The page is drawn again over the question box.
+    ASSERT_TRUE(session->wait_until([&](const Screen& s) { return same_cells(s, first_screen); }))
+        << session->last().dump();
     quit();
 }
 

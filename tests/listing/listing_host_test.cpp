@@ -131,6 +131,26 @@ TEST_F(ListingOnDisk, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"old.lst"});
 }
 
+// Only a regular file is ever replaced: a name for a directory, a FIFO or a symbolic link
+// (even one to a regular file) writes nothing anywhere.
+TEST_F(ListingOnDisk, NamesOfAnythingButARegularFileWriteNothing) {
+    fs::create_directory(dir / "sub");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    write_bytes(dir / "target.txt", "target\n", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.txt", dir / "link.lst");
+    fs::create_symlink("nowhere.txt", dir / "dangling.lst");
+    const std::vector<std::string> before = names_in(dir);
+    for (const char* name : {"sub", "pipe", "link.lst", "dangling.lst", "nowhere/x.lst", ""}) {
+        SCOPED_TRACE(name);
+        type_name(name);
+        write_listing(p, 0);
+        EXPECT_EQ(names_in(dir), before);
+        EXPECT_TRUE(fs::is_empty(dir / "sub"));
+        EXPECT_EQ(read_bytes(dir / "target.txt"), "target\n");
+        EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+    }
+}
+
 TEST_F(ListingOnDisk, PrnGoesToLprOnThePath) {
     const fs::path printout = use_stand_in_lpr();
     type_name("Prn");

@@ -93,6 +93,17 @@ TEST_F(HostFiles, AListedFileDeletedAndMadeAnewIsLeftAlone) {
     }
 }
 
+TEST_F(HostFiles, TheListedDirectoryReachedThroughALinkIsStillTheListing) {
+    make_dir("real");
+    make_file("real/a.txt", "listed");
+    make_link("real", "alias");
+    ASSERT_FALSE(find_all(dos, at("REAL\\*.*")).empty());
+    ASSERT_EQ(rename(host("real/a.txt").c_str(), host("real/b.txt").c_str()), 0);
+    make_file("real/a.txt", "newcomer");
+    EXPECT_NE(dos.delete_file(at("ALIAS\\A.TXT").c_str()), 0);
+    EXPECT_EQ(contents("real/a.txt"), "newcomer");
+}
+
 TEST_F(HostFiles, AListedFileThatBecameADirectoryIsLeftAlone) {
     make_file("thing");
     list_fixture();

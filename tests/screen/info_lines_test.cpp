@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "screen_fixture.h"
+#include "table/summary.h"
 
 namespace velk {
 namespace {
@@ -98,6 +99,40 @@ TEST_F(InfoLines, PageOneLeavesOutTheSortLineWhenNothingTakesSpace) {
     draw_info_lines(p);
     EXPECT_EQ(video.row_text(22),
               padded("                    d - DOS file size     w - \"wasted\" space"));
+}
+
+// The summary of the largest figures that the table can hold: each line is cut to the 80
+// characters of its row, so a line of 80 starts at column 0 and ends at column 79, and
+// nothing runs on into the next row or into the unused last row, on both output paths.
+TEST_F(InfoLines, LongestSummaryLinesStayWithinTheirRows) {
+    TableState& t = p.table;
+    t.entry_count = 675;
+    t.dir_count = 300;
+    t.new_count = 375;
+    t.total_size = UINT64_MAX - 1;
+    t.new_size = UINT64_MAX - 1;
+    t.total_space = UINT64_MAX;
+    t.total_waste = UINT64_MAX;
+    t.cluster_bytes = UINT64_MAX;
+    t.free_bytes = UINT64_MAX;
+    build_summary(p);
+    const std::string line1 = p.screen.info_text[6];
+    ASSERT_EQ(line1.size(), 80u);
+    for (int bios : {1, 0}) {
+        fill_screen('Z');
+        p.control.bios_output = static_cast<int16_t>(bios);
+        draw_info_lines(p);
+        EXPECT_EQ(video.row_text(21), line1) << bios;
+        for (int n = 1; n <= 3; ++n) {
+            const std::string text = p.screen.info_text[5 + n];
+            ASSERT_LE(text.size(), 80u);
+            const std::size_t col = (80 - text.size()) / 2;
+            EXPECT_EQ(video.row_text(20 + n), padded(std::string(col, ' ') + text)) << n;
+            EXPECT_EQ(video.row_attrs(20 + n), runs("1F*80")) << n;
+        }
+        EXPECT_EQ(video.row_text(24), padded("", 'Z')) << bios;
+        EXPECT_EQ(video.row_text(20), padded("", 'Z')) << bios;
+    }
 }
 
 TEST_F(InfoLines, FiftyLineLayoutUsesRows46To48) {
