@@ -1,7 +1,8 @@
 // The terminal's console: standard output before and after the first drawing, line input
 // with echo from the keyboard, and a line from redirected standard input.
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/terminal_video.h"
 
@@ -20,12 +21,20 @@ void write_fd(int fd, const char* text, std::size_t length) {
     }
 }
 
-// One line from a file or pipe, without its line end; a line longer than `limit` is read to
-// its end and refused.
+// One line from a file or pipe, without its line end (LF, CR LF, or a CR at the end of the
+// input); a line longer than `limit` is read to its end and refused.
 bool read_stdin(char* buffer, std::size_t limit) {
     std::size_t length = 0;
     bool too_long = false;
     bool any = false;
+    bool carriage_return = false;  // a CR held back: part of the line end if LF follows
+    auto keep = [&](char c) {
+        if (length < limit) {
+            buffer[length++] = c;
+        } else {
+            too_long = true;
+        }
+    };
     for (;;) {
         char c = 0;
         const ssize_t n = ::read(0, &c, 1);
@@ -33,14 +42,11 @@ bool read_stdin(char* buffer, std::size_t limit) {
         if (n <= 0) break;
         any = true;
         if (c == '\n') break;
-        if (length < limit) {
-            buffer[length++] = c;
-        } else {
-            too_long = true;
-        }
+        if (carriage_return) keep('\r');
+        carriage_return = c == '\r';
+        if (!carriage_return) keep(c);
     }
-    if (length > 0 && buffer[length - 1] == '\r' && !too_long) --length;
-    buffer[length] = '\0';
+    buffer[length] = '\0';  // a CR at the end of the input ends the line too
     return any && !too_long;
 }
 
@@ -100,8 +106,12 @@ bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
     return true;
 }
 
-void TerminalConsole::release_terminal() { video_.release(); }
+void TerminalConsole::release_terminal() {
+    video_.release();
+}
 
-void TerminalConsole::reclaim_terminal() { video_.reclaim(); }
+void TerminalConsole::reclaim_terminal() {
+    video_.reclaim();
+}
 
 }  // namespace velk
