@@ -65,8 +65,9 @@ public:
     int cursor_col = 0;
     uint16_t cursor_shape = 0x0607;
 
-    // Console output as the BIOS teletype: CR, LF (scrolling the whole grid at the bottom),
-    // BS, wrap after column 79; each character in the attribute of its cell.
+    // Console output as the BIOS teletype: CR, LF (at the bottom the whole grid scrolls up,
+    // the freed row in the attribute under the cursor), BS, and the wrap at once after
+    // column 79; each character in the attribute of its cell.
     void teletype(char c);
 
 protected:
