@@ -140,8 +140,8 @@ TEST(TerminalEndToEnd, ScreenStaysAndModesComeBackAfterANormalEnd) {
     EXPECT_EQ(screen.row_attrs(22).substr(0, 4), "----");
 }
 
-TEST(TerminalEndToEnd, ModesComeBackAfterSigterm) {
-    for (int sig : {SIGTERM, SIGHUP}) {
+TEST(TerminalEndToEnd, ModesComeBackAfterSigtermAndTheOtherEndingSignals) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
         TmuxSession s(keytest());
         ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
         s.signal(sig);
@@ -353,6 +353,22 @@ TEST(TerminalEndToEnd, LongWorkShowsTheScreenAsItStands) {
     ASSERT_TRUE(s.wait_for_text("done", std::chrono::seconds(20))) << s.last().dump();
     s.press("x");
     ASSERT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST(TerminalEndToEnd, ConsoleOutputGoesToARedirectedStandardOutput) {
+    TmuxSession::Options options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "exec \"$0\" --after-draw 'to the file\n' --keys 1 > out.txt",
+                    built_program("velk_keytest")};
+    TmuxSession s(options);
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+    EXPECT_FALSE(s.capture().contains("to the file"));
+    std::ifstream file(s.directory() + "/out.txt", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "to the file\r\n");
 }
 
 }  // namespace
