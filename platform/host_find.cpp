@@ -87,6 +87,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     std::vector<std::string> names;
     list_directory(snap->dir_fd, names);
     std::vector<std::string> short_names = make_short_names(names);
+    snap->reserve(snap->host_names.size() + names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EntryProperties p;
         if (examine_entry(snap->dir_fd, names[i].c_str(), p) == Examined::vanished) continue;

@@ -80,6 +80,14 @@ struct HostSnapshot {
     bool still_holds(std::size_t index, const HostIdentity& now) const {
         return own[index] || props[index].identity.same_as(now);
     }
+    void reserve(std::size_t entries) {
+        host_names.reserve(entries);
+        dos_names.reserve(entries);
+        props.reserve(entries);
+        gone.reserve(entries);
+        own.reserve(entries);
+        matches.reserve(entries);
+    }
     HostSnapshot() = default;
     HostSnapshot(const HostSnapshot&) = delete;
     HostSnapshot& operator=(const HostSnapshot&) = delete;

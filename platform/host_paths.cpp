@@ -115,16 +115,34 @@ bool resolve_components(std::vector<std::string>& parts,
     return true;
 }
 
+namespace {
+
+// The short name of `name` among a directory's `names`; empty when it is not there. A name
+// whose upper-cased form is a valid 8.3 name that no other name shares keeps that form, as
+// the short-name maker would give it, without the aliases of the whole directory.
+std::string short_name_in(const std::vector<std::string>& names, const std::string& name) {
+    std::size_t at = no_component;
+    bool shared = false;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k] == name)
+            at = k;
+        else if (equal_ignoring_case(names[k], name))
+            shared = true;
+    }
+    if (at == no_component) return {};
+    std::string upper = upper_ascii(name);
+    if (!shared && is_valid_short_name(upper)) return upper;
+    return std::move(make_short_names(names)[at]);
+}
+
+}  // namespace
+
 bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
     dos_parts.clear();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < host_parts.size(); ++i) {
         if (list_directory(host_path_of(host_parts, i), names)) {
-            std::size_t at = no_component;
-            for (std::size_t k = 0; k < names.size(); ++k)
-                if (names[k] == host_parts[i]) at = k;
-            if (at == no_component) return false;
-            std::string dos = std::move(make_short_names(names)[at]);
+            std::string dos = short_name_in(names, host_parts[i]);
             if (dos.empty()) return false;
             dos_parts.push_back(std::move(dos));
         } else {

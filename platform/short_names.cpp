@@ -2,16 +2,32 @@
 #include "platform/short_names.h"
 
 #include <algorithm>
-#include <numeric>
+#include <compare>
+#include <cstdint>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace velk {
 
+namespace {
+
+constexpr std::string_view dos_punctuation = "$%'-_@~`!(){}^#&";
+
+// Which bytes a DOS name may hold, by byte.
+struct DosNameChars {
+    bool valid[256] = {};
+    constexpr DosNameChars() {
+        for (int c = 'A'; c <= 'Z'; ++c) valid[c] = true;
+        for (int c = '0'; c <= '9'; ++c) valid[c] = true;
+        for (char c : dos_punctuation) valid[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr DosNameChars dos_name_chars;
+
+}  // namespace
+
 bool is_dos_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::string_view("$%'-_@~`!(){}^#&").find(static_cast<char>(c)) !=
-                         std::string_view::npos;
+    return dos_name_chars.valid[c];
 }
 
 bool is_valid_short_name(std::string_view name) {
@@ -74,37 +90,71 @@ AliasParts alias_parts(std::string_view upper) {
     return parts;
 }
 
+// A valid short name (at most 12 bytes, none of them 0) as two numbers that compare as
+// its bytes do.
+struct ShortKey {
+    uint64_t head = 0;  // bytes 0 to 7, the first the highest
+    uint32_t tail = 0;  // bytes 8 to 11
+    static ShortKey of(std::string_view name) {
+        ShortKey key;
+        for (std::size_t i = 0; i < 12; ++i) {
+            const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+            if (i < 8)
+                key.head = key.head << 8 | c;
+            else
+                key.tail = key.tail << 8 | c;
+        }
+        return key;
+    }
+    friend auto operator<=>(const ShortKey&, const ShortKey&) = default;
+};
+
 }  // namespace
 
 std::vector<std::string> make_short_names(const std::vector<std::string>& host_names) {
     const std::size_t n = host_names.size();
-    std::vector<std::string> upper(n), result(n);
-    std::unordered_set<std::string> taken;
-    std::unordered_map<std::string, int> same_upper;
+    // Every name starts as its upper-cased form; the names that cannot keep it are pending.
+    std::vector<std::string> result(n);
+    std::vector<bool> valid(n);
+    // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias
+    // (every alias is one): the keys of those forms, sorted, so that equal ones sit together.
+    std::vector<ShortKey> forms;
     for (std::size_t i = 0; i < n; ++i) {
-        upper[i] = upper_ascii(host_names[i]);
-        taken.insert(upper[i]);
-        ++same_upper[upper[i]];
+        result[i] = upper_ascii(host_names[i]);
+        valid[i] = is_valid_short_name(result[i]);
+        if (valid[i]) forms.push_back(ShortKey::of(result[i]));
     }
+    std::sort(forms.begin(), forms.end());
+    const auto unique_form = [&](std::string_view form) {
+        const ShortKey key = ShortKey::of(form);
+        const auto at = std::lower_bound(forms.begin(), forms.end(), key);
+        return at + 1 == forms.end() || at[1] != key;
+    };
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
         if (host_names[i] == "." || host_names[i] == "..")
             result[i] = host_names[i];
-        else if (is_valid_short_name(upper[i]) && same_upper[upper[i]] == 1)
-            result[i] = upper[i];
-        else
+        else if (!valid[i] || !unique_form(result[i]))
             pending.push_back(i);
     }
+    if (pending.empty()) return result;
     // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
     std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
         const int c = host_names[a].compare(host_names[b]);
         return c != 0 ? c < 0 : a < b;
     });
+    std::set<ShortKey> given;
+    const auto taken = [&](std::string_view candidate) {
+        const ShortKey key = ShortKey::of(candidate);
+        return std::binary_search(forms.begin(), forms.end(), key) ||
+               given.count(key) != 0;
+    };
     // A base is never kept longer than 6 characters, so the first 6 and the extension fix
     // every candidate: names with the same key continue where the previous one stopped.
     std::unordered_map<std::string, long> next_tail;
     for (std::size_t i : pending) {
-        const AliasParts parts = alias_parts(upper[i]);
+        const AliasParts parts = alias_parts(result[i]);
+        result[i].clear();
         const std::string key = parts.base.substr(0, 6) + '.' + parts.ext;
         long tail_number = next_tail.count(key) ? next_tail[key] : 1;
         for (;; ++tail_number) {
@@ -113,8 +163,9 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
             if (tail.size() > 8) break;
             std::string candidate = parts.base.substr(0, 8 - tail.size()) + tail;
             if (!parts.ext.empty()) candidate += "." + parts.ext;
-            if (taken.insert(candidate).second) {
-                result[i] = candidate;
+            if (!taken(candidate)) {
+                given.insert(ShortKey::of(candidate));
+                result[i] = std::move(candidate);
                 break;
             }
         }
