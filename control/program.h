@@ -5,6 +5,7 @@
 #include "control/control_state.h"
 #include "listing/listing_state.h"
 #include "platform/platform.h"
+#include "platform/program_exit.h"
 #include "screen/screen_state.h"
 #include "table/file_entry.h"
 
@@ -25,10 +26,5 @@ inline int page_size(const Program& p) {
     return 2 * (p.control.last_row - 5);
 }
 
-// Thrown to end the program with an exit code; main catches it. Nothing else is unwound
-// through, so every stop of the program goes through the same door.
-struct ProgramExit {
-    int code = 0;
-};
 
 }  // namespace velk

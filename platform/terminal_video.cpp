@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/program.h"
+#include "platform/program_exit.h"
 #include "platform/terminal_modes.h"
 
 namespace velk {
