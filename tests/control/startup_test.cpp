@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "control/command_line.h"
@@ -39,6 +40,9 @@ struct SettingsCase {
     int16_t lower_case;
     int16_t last_row;
 };
+
+// Cases print as their names, so that test listings stay readable.
+[[maybe_unused]] void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr Settings defaults{{7, 14, 15, 3, 1, 9, 1, 112}};
 
@@ -192,6 +196,9 @@ struct ArgumentCase {
     int16_t has_wildcard;  // as typed: before a named directory gets its pattern
 };
 
+// Cases print as their names, so that test listings stay readable.
+[[maybe_unused]] void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
 void dos_directory(SpyDos& dos) {
     dos.add_dir("C:\\DOS");
     dos.add_file("C:\\DOS\\FORMAT.COM", 22000);
@@ -303,6 +310,9 @@ struct TooLongCase {
     const char* tail;    // typed after the directory
     int finds_expected;  // find first calls before the stop
 };
+
+// Cases print as their names, so that test listings stay readable.
+[[maybe_unused]] void PrintTo(const TooLongCase& c, std::ostream* os) { *os << c.name; }
 
 class TooLong : public ::testing::TestWithParam<TooLongCase> {};
 
