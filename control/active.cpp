@@ -30,12 +30,6 @@ void start_mode(Program& p) {
     if (c.redraw_after_up != 0 || c.redraw_after_down != 0) draw_whole_page(p);
 }
 
-// Shows the highlight again when the moves after a full redraw found no entry to move to
-// (a page of one entry), so that the screen shows the entry the actions work on.
-void show_highlight(Program& p) {
-    if (has_highlight(p)) draw_stored(p, p.control.active_index, p.control.colour_cursor);
-}
-
 // The two moves; true when the highlight moved.
 bool move_right(Program& p) {
     ControlState& c = p.control;
@@ -114,21 +108,24 @@ void right_arrow(Program& p) {
 
 void restore_highlight(Program& p) {
     choose_direction(p);
-    bool moved = false;
+    // A page of one entry: neither move finds an entry, and nothing is highlighted.
     if (p.control.last_direction == moved_right) {
-        moved = move_right(p);
-        moved = move_left(p) || moved;
+        move_right(p);
+        move_left(p);
     } else {
-        moved = move_left(p);
-        moved = move_right(p) || moved;
+        move_left(p);
+        move_right(p);
     }
-    if (!moved) show_highlight(p);
 }
 
 void move_on_highlight(Program& p) {
     choose_direction(p);
-    const bool moved = p.control.last_direction == moved_right ? move_right(p) : move_left(p);
-    if (!moved) show_highlight(p);
+    // A page of one entry: the move finds no entry, and nothing is highlighted.
+    if (p.control.last_direction == moved_right) {
+        move_right(p);
+    } else {
+        move_left(p);
+    }
 }
 
 }  // namespace velk
