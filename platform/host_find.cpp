@@ -88,9 +88,11 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     list_directory(snap->dir_fd, names);
     std::vector<std::string> short_names = make_short_names(names);
     snap->reserve(snap->host_names.size() + names.size());
+    FatTimePacker packer;
     for (std::size_t i = 0; i < names.size(); ++i) {
         EntryProperties p;
-        if (examine_entry(snap->dir_fd, names[i].c_str(), p) == Examined::vanished) continue;
+        if (examine_entry(snap->dir_fd, names[i].c_str(), p, &packer) == Examined::vanished)
+            continue;
         add_entry(*snap, std::move(names[i]), std::move(short_names[i]), p);
     }
 
@@ -98,8 +100,9 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
         return !snap->dos_names[i].empty() && mask_admits(snap->props[i].attrib, mask);
     };
     if (has_wildcards(split.last)) {
+        const FcbName wanted = fcb_form(split.last);
         for (std::size_t i = 0; i < snap->host_names.size(); ++i)
-            if (admits(i) && dos_match(split.last, snap->dos_names[i])) snap->matches.push_back(i);
+            if (admits(i) && dos_match(wanted, snap->dos_names[i])) snap->matches.push_back(i);
     } else {
         const std::size_t i = find_component(split.last, snap->host_names, snap->dos_names);
         if (i != no_component && admits(i)) snap->matches.push_back(i);

@@ -21,15 +21,10 @@ std::string host_path_of(const std::vector<std::string>& parts, std::size_t coun
     return path.empty() ? "/" : path;
 }
 
-bool list_directory(int dir_fd, std::vector<std::string>& names) {
-    names.clear();
-    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) {
-        // A directory that may be read but not searched: its names can be listed all the same.
-        const std::string again = "/proc/self/fd/" + std::to_string(dir_fd);
-        fd = open(again.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (fd < 0) return false;
+namespace {
+
+// Reads the names from `fd`, a directory open for reading, and closes it.
+bool read_names(int fd, std::vector<std::string>& names) {
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
@@ -45,12 +40,25 @@ bool list_directory(int dir_fd, std::vector<std::string>& names) {
     return complete;
 }
 
-bool list_directory(const std::string& host_path, std::vector<std::string>& names) {
-    const int fd = open(host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        names.clear();
-        return false;
+}  // namespace
+
+bool list_directory(int dir_fd, std::vector<std::string>& names) {
+    names.clear();
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        // A directory that may be read but not searched: its names can be listed all the same.
+        const std::string again = "/proc/self/fd/" + std::to_string(dir_fd);
+        fd = open(again.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+    return fd >= 0 && read_names(fd, names);
+}
+
+bool list_directory(const std::string& host_path, std::vector<std::string>& names) {
+    names.clear();
+    const int readable = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) return read_names(readable, names);
+    const int fd = open(host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
     const bool ok = list_directory(fd, names);
     ::close(fd);
     return ok;

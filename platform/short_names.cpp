@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <unordered_map>
 
 namespace velk {
@@ -115,26 +116,24 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     const std::size_t n = host_names.size();
     // Every name starts as its upper-cased form; the names that cannot keep it are pending.
     std::vector<std::string> result(n);
-    std::vector<bool> valid(n);
     // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias
-    // (every alias is one): the keys of those forms, sorted, so that equal ones sit together.
-    std::vector<ShortKey> forms;
+    // (every alias is one): the keys of those forms with their entries, sorted, so that
+    // equal forms sit together.
+    std::vector<std::pair<ShortKey, std::size_t>> forms;
     for (std::size_t i = 0; i < n; ++i) {
         result[i] = upper_ascii(host_names[i]);
-        valid[i] = is_valid_short_name(result[i]);
-        if (valid[i]) forms.push_back(ShortKey::of(result[i]));
+        if (is_valid_short_name(result[i])) forms.emplace_back(ShortKey::of(result[i]), i);
     }
     std::sort(forms.begin(), forms.end());
-    const auto unique_form = [&](std::string_view form) {
-        const ShortKey key = ShortKey::of(form);
-        const auto at = std::lower_bound(forms.begin(), forms.end(), key);
-        return at + 1 == forms.end() || at[1] != key;
-    };
+    std::vector<bool> keeps(n);
+    for (std::size_t k = 0; k < forms.size(); ++k)
+        keeps[forms[k].second] = (k == 0 || forms[k - 1].first != forms[k].first) &&
+                                 (k + 1 == forms.size() || forms[k + 1].first != forms[k].first);
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
         if (host_names[i] == "." || host_names[i] == "..")
             result[i] = host_names[i];
-        else if (!valid[i] || !unique_form(result[i]))
+        else if (!keeps[i])
             pending.push_back(i);
     }
     if (pending.empty()) return result;
@@ -146,7 +145,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     std::set<ShortKey> given;
     const auto taken = [&](std::string_view candidate) {
         const ShortKey key = ShortKey::of(candidate);
-        return std::binary_search(forms.begin(), forms.end(), key) ||
+        const auto at = std::lower_bound(forms.begin(), forms.end(), std::pair(key, std::size_t{0}));
+        return (at != forms.end() && at->first == key) ||
                given.count(key) != 0;
     };
     // A base is never kept longer than 6 characters, so the first 6 and the extension fix
