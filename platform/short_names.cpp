@@ -2,8 +2,8 @@
 #include "platform/short_names.h"
 
 #include <algorithm>
-#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <unordered_map>
@@ -91,23 +91,23 @@ AliasParts alias_parts(std::string_view upper) {
     return parts;
 }
 
-// A valid short name (at most 12 bytes, none of them 0) as two numbers that compare as
-// its bytes do.
+// A valid short name (at most 12 bytes, none of them 0) as two numbers, for telling names
+// apart; their order is not the names' order, only one that brings equal names together.
 struct ShortKey {
-    uint64_t head = 0;  // bytes 0 to 7, the first the highest
-    uint32_t tail = 0;  // bytes 8 to 11
+    uint64_t head = 0;
+    uint64_t tail = 0;
     static ShortKey of(std::string_view name) {
+        char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
         ShortKey key;
-        for (std::size_t i = 0; i < 12; ++i) {
-            const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-            if (i < 8)
-                key.head = key.head << 8 | c;
-            else
-                key.tail = key.tail << 8 | c;
-        }
+        std::memcpy(&key.head, bytes, 8);
+        std::memcpy(&key.tail, bytes + 8, 8);
         return key;
     }
-    friend auto operator<=>(const ShortKey&, const ShortKey&) = default;
+    friend bool operator==(const ShortKey&, const ShortKey&) = default;
+    friend bool operator<(const ShortKey& a, const ShortKey& b) {
+        return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+    }
 };
 
 }  // namespace
@@ -119,12 +119,14 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias
     // (every alias is one): the keys of those forms with their entries, sorted, so that
     // equal forms sit together.
-    std::vector<std::pair<ShortKey, std::size_t>> forms;
+    using Form = std::pair<ShortKey, std::size_t>;
+    const auto by_key = [](const Form& a, const Form& b) { return a.first < b.first; };
+    std::vector<Form> forms;
     for (std::size_t i = 0; i < n; ++i) {
         result[i] = upper_ascii(host_names[i]);
         if (is_valid_short_name(result[i])) forms.emplace_back(ShortKey::of(result[i]), i);
     }
-    std::sort(forms.begin(), forms.end());
+    std::sort(forms.begin(), forms.end(), by_key);
     std::vector<bool> keeps(n);
     for (std::size_t k = 0; k < forms.size(); ++k)
         keeps[forms[k].second] = (k == 0 || forms[k - 1].first != forms[k].first) &&
@@ -145,9 +147,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     std::set<ShortKey> given;
     const auto taken = [&](std::string_view candidate) {
         const ShortKey key = ShortKey::of(candidate);
-        const auto at = std::lower_bound(forms.begin(), forms.end(), std::pair(key, std::size_t{0}));
-        return (at != forms.end() && at->first == key) ||
-               given.count(key) != 0;
+        const auto at = std::lower_bound(forms.begin(), forms.end(), Form(key, 0), by_key);
+        return (at != forms.end() && at->first == key) || given.count(key) != 0;
     };
     // A base is never kept longer than 6 characters, so the first 6 and the extension fix
     // every candidate: names with the same key continue where the previous one stopped.
@@ -156,7 +157,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
         const AliasParts parts = alias_parts(result[i]);
         result[i].clear();
         const std::string key = parts.base.substr(0, 6) + '.' + parts.ext;
-        long tail_number = next_tail.count(key) ? next_tail[key] : 1;
+        const auto next = next_tail.try_emplace(key, 1).first;
+        long tail_number = next->second;
         for (;; ++tail_number) {
             std::string tail(1, '~');
             tail += std::to_string(tail_number);
@@ -169,7 +171,7 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
                 break;
             }
         }
-        next_tail[key] = tail_number + 1;
+        next->second = tail_number + 1;
     }
     return result;
 }
