@@ -23,21 +23,23 @@ std::string host_path_of(const std::vector<std::string>& parts, std::size_t coun
 
 namespace {
 
-// Reads the names from `fd`, a directory open for reading, and closes it.
+// Reads the names from `fd`, a directory open for reading, and closes it. The records are
+// read straight from the kernel, a buffer at a time.
 bool read_names(int fd, std::vector<std::string>& names) {
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got = 0;
+    while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            // A record without an inode is a deleted entry, skipped as readdir skips it.
+            if (e->d_ino != 0 && std::strcmp(e->d_name, ".") != 0 &&
+                std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
     }
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    }
-    const bool complete = errno == 0;
-    closedir(dir);
-    return complete;
+    ::close(fd);
+    return got == 0;
 }
 
 }  // namespace

@@ -31,18 +31,47 @@ bool is_dos_name_char(unsigned char c) {
     return dos_name_chars.valid[c];
 }
 
+namespace {
+
+// Follows a name byte by byte to tell whether it is a valid 8.3 name.
+class ShortNameShape {
+  public:
+    void add(char c) {
+        if (c == '.' && !dot_) {
+            dot_ = true;
+        } else if (!is_dos_name_char(static_cast<unsigned char>(c)) ||
+                   ++(dot_ ? ext_ : base_) > (dot_ ? 3u : 8u)) {
+            valid_ = false;  // a second dot too
+        }
+    }
+    bool valid() const { return valid_ && base_ > 0 && (!dot_ || ext_ > 0); }
+
+  private:
+    unsigned base_ = 0, ext_ = 0;
+    bool dot_ = false, valid_ = true;
+};
+
+char upper_byte(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `name` upper-cased into `upper`; true when that is a valid 8.3 name.
+bool upper_short_form(std::string_view name, std::string& upper) {
+    upper.assign(name);
+    ShortNameShape shape;
+    for (char& c : upper) {
+        c = upper_byte(c);
+        shape.add(c);
+    }
+    return shape.valid();
+}
+
+}  // namespace
+
 bool is_valid_short_name(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    if (base.empty() || base.size() > 8) return false;
-    for (char c : base)
-        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
-    if (dot == std::string_view::npos) return true;
-    const std::string_view ext = name.substr(dot + 1);
-    if (ext.empty() || ext.size() > 3) return false;
-    for (char c : ext)
-        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
-    return true;
+    ShortNameShape shape;
+    for (char c : name) shape.add(c);
+    return shape.valid();
 }
 
 std::string upper_ascii(std::string_view text) {
@@ -122,18 +151,19 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     using Form = std::pair<ShortKey, std::size_t>;
     const auto by_key = [](const Form& a, const Form& b) { return a.first < b.first; };
     std::vector<Form> forms;
+    forms.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        result[i] = upper_ascii(host_names[i]);
-        if (is_valid_short_name(result[i])) forms.emplace_back(ShortKey::of(result[i]), i);
+        if (upper_short_form(host_names[i], result[i]))
+            forms.emplace_back(ShortKey::of(result[i]), i);
     }
     std::sort(forms.begin(), forms.end(), by_key);
-    std::vector<bool> keeps(n);
+    std::vector<unsigned char> keeps(n);
     for (std::size_t k = 0; k < forms.size(); ++k)
         keeps[forms[k].second] = (k == 0 || forms[k - 1].first != forms[k].first) &&
                                  (k + 1 == forms.size() || forms[k + 1].first != forms[k].first);
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
-        if (host_names[i] == "." || host_names[i] == "..")
+        if (const std::string_view name = host_names[i]; name == "." || name == "..")
             result[i] = host_names[i];
         else if (!keeps[i])
             pending.push_back(i);
