@@ -85,7 +85,7 @@ bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& i
 
 Examined examine_entry(int dir_fd, const char* name, EntryProperties& out,
                        FatTimePacker* packer) {
-    struct stat self {};
+    struct stat self;  // filled when examined
     HostIdentity identity;
     if (!examine_self(dir_fd, name, self, identity)) {
         if (errno == ENOENT) return Examined::vanished;
