@@ -75,6 +75,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     auto snap = std::make_unique<HostSnapshot>();
     snap->host_path = host_path_of(host);
     snap->dos_path = join_dos_path('C', dos);
+    snap->dos_parts = std::move(dos);
     snap->dir_fd = open(snap->host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (snap->dir_fd < 0) return 3;
 

@@ -83,6 +83,7 @@ struct HostSnapshot {
     int dir_fd = -1;
     std::string host_path;  // "/" or "/dir/sub"
     std::string dos_path;   // "C:\" or "C:\DIR\SUB"
+    std::vector<std::string> dos_parts;  // the short names of dos_path's components
     std::vector<std::string> host_names;
     std::vector<std::string> dos_names;
     std::vector<EntryProperties> props;

@@ -203,6 +203,15 @@ int HostDos::change_directory(const char* path) {
     return chdir(host_path_of(host).c_str()) == 0 ? 0 : 3;
 }
 
+bool HostDos::directory_dos_form(const std::vector<std::string>& host_parts,
+                                 std::vector<std::string>& dos_parts) const {
+    if (snapshot_ && host_path_of(host_parts) == snapshot_->host_path) {
+        dos_parts = snapshot_->dos_parts;
+        return true;
+    }
+    return dos_form(host_parts, dos_parts);
+}
+
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
     if (path == nullptr || path[0] == '\0') return 3;
@@ -220,7 +229,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
             last = upper_ascii(split.last);  // a pattern, or a name still to be created
         }
     }
-    if (!dos_form(host, dos)) return 3;
+    if (!directory_dos_form(host, dos)) return 3;
     if (!last.empty()) dos.push_back(last);
     const std::string text = join_dos_path('C', dos);
     if (copy_fitting(text, buffer, capacity)) return 0;
