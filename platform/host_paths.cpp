@@ -29,6 +29,8 @@ bool read_names(int fd, std::vector<std::string>& names) {
     alignas(dirent64) char buffer[32768];
     ssize_t got = 0;
     while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+        // No record is shorter than 24 bytes: room for every name of the buffer at once.
+        names.reserve(names.size() + static_cast<std::size_t>(got) / 24);
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
             at += e->d_reclen;

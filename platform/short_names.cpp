@@ -31,47 +31,16 @@ bool is_dos_name_char(unsigned char c) {
     return dos_name_chars.valid[c];
 }
 
-namespace {
-
-// Follows a name byte by byte to tell whether it is a valid 8.3 name.
-class ShortNameShape {
-  public:
-    void add(char c) {
-        if (c == '.' && !dot_) {
-            dot_ = true;
-        } else if (!is_dos_name_char(static_cast<unsigned char>(c)) ||
-                   ++(dot_ ? ext_ : base_) > (dot_ ? 3u : 8u)) {
-            valid_ = false;  // a second dot too
-        }
-    }
-    bool valid() const { return valid_ && base_ > 0 && (!dot_ || ext_ > 0); }
-
-  private:
-    unsigned base_ = 0, ext_ = 0;
-    bool dot_ = false, valid_ = true;
-};
-
-char upper_byte(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// `name` upper-cased into `upper`; true when that is a valid 8.3 name.
-bool upper_short_form(std::string_view name, std::string& upper) {
-    upper.assign(name);
-    ShortNameShape shape;
-    for (char& c : upper) {
-        c = upper_byte(c);
-        shape.add(c);
-    }
-    return shape.valid();
-}
-
-}  // namespace
-
 bool is_valid_short_name(std::string_view name) {
-    ShortNameShape shape;
-    for (char c : name) shape.add(c);
-    return shape.valid();
+    const std::size_t dot = name.find('.');
+    const std::size_t base = std::min(dot, name.size());
+    const std::size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || (dot != std::string_view::npos && (ext == 0 || ext > 3)))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dot && !is_dos_name_char(static_cast<unsigned char>(name[i])))
+            return false;  // a second dot too
+    return true;
 }
 
 std::string upper_ascii(std::string_view text) {
@@ -93,6 +62,14 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 namespace {
+
+// `name` upper-cased into `upper`; true when that is a valid 8.3 name.
+bool upper_short_form(std::string_view name, std::string& upper) {
+    upper.assign(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return is_valid_short_name(upper);
+}
 
 struct AliasParts {
     std::string base;
