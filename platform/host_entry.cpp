@@ -83,8 +83,7 @@ bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& i
     return true;
 }
 
-Examined examine_entry(int dir_fd, const char* name, EntryProperties& out,
-                       FatTimePacker* packer) {
+Examined examine_entry(int dir_fd, const char* name, EntryProperties& out, FatTimePacker* packer) {
     struct stat self;  // filled when examined
     HostIdentity identity;
     if (!examine_self(dir_fd, name, self, identity)) {

@@ -81,8 +81,8 @@ EntryProperties properties_of(std::string_view name, const struct stat& self,
 
 struct HostSnapshot {
     int dir_fd = -1;
-    std::string host_path;  // "/" or "/dir/sub"
-    std::string dos_path;   // "C:\" or "C:\DIR\SUB"
+    std::string host_path;               // "/" or "/dir/sub"
+    std::string dos_path;                // "C:\" or "C:\DIR\SUB"
     std::vector<std::string> dos_parts;  // the short names of dos_path's components
     std::vector<std::string> host_names;
     std::vector<std::string> dos_names;
@@ -100,8 +100,6 @@ struct HostSnapshot {
         host_names.reserve(entries);
         dos_names.reserve(entries);
         props.reserve(entries);
-        gone.reserve(entries);
-        own.reserve(entries);
         matches.reserve(entries);
     }
     HostSnapshot() = default;

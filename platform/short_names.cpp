@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace velk {
 
