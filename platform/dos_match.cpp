@@ -41,7 +41,10 @@ bool has_wildcards(std::string_view text) {
 }
 
 bool dos_match(std::string_view pattern, std::string_view name) {
-    const FcbName p = fcb_form(pattern);
+    return dos_match(fcb_form(pattern), name);
+}
+
+bool dos_match(const FcbName& p, std::string_view name) {
     const FcbName n = fcb_form(name);
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;

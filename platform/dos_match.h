@@ -15,5 +15,7 @@ FcbName fcb_form(std::string_view text);
 bool has_wildcards(std::string_view text);
 // True when the DOS name `name` matches the last-component pattern `pattern`.
 bool dos_match(std::string_view pattern, std::string_view name);
+// The same with the pattern already in its field form.
+bool dos_match(const FcbName& pattern, std::string_view name);
 
 }  // namespace velk

@@ -51,6 +51,10 @@ class HostDos : public Dos {
     bool locate(const char* path, HostTarget& target);
     // True when a target found through the snapshot still has the identity recorded there.
     bool identity_holds(const HostTarget& target) const;
+    // The short names of a host directory's components: the listed directory's as its
+    // listing recorded them, any other's by the disk.
+    bool directory_dos_form(const std::vector<std::string>& host_parts,
+                            std::vector<std::string>& dos_parts) const;
     void write_console(std::string_view text);
     int run_cd(std::string_view argument);
     int run_viewer(std::string_view program, std::string_view argument);

@@ -26,8 +26,18 @@ void pack_fat_time(time_t when, uint16_t& date, uint16_t& time) {
     }
 }
 
+void FatTimePacker::pack(time_t when, uint16_t& date, uint16_t& time) {
+    if (!known_ || when != when_) {
+        pack_fat_time(when, date_, time_);
+        when_ = when;
+        known_ = true;
+    }
+    date = date_;
+    time = time_;
+}
+
 EntryProperties properties_of(std::string_view name, const struct stat& self,
-                              const struct stat* target) {
+                              const struct stat* target, FatTimePacker* packer) {
     EntryProperties p;
     // A link shows what it leads to; one that leads nowhere is a system entry of its own.
     const struct stat& shown = S_ISLNK(self.st_mode) && target != nullptr ? *target : self;
@@ -41,12 +51,15 @@ EntryProperties properties_of(std::string_view name, const struct stat& self,
     }
     if ((shown.st_mode & S_IWUSR) == 0 && !S_ISLNK(shown.st_mode)) p.attrib |= attr_read_only;
     if (!name.empty() && name[0] == '.' && name != "." && name != "..") p.attrib |= attr_hidden;
-    pack_fat_time(shown.st_mtime, p.date, p.time);
+    if (packer != nullptr)
+        packer->pack(shown.st_mtime, p.date, p.time);
+    else
+        pack_fat_time(shown.st_mtime, p.date, p.time);
     return p;
 }
 
 bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& identity) {
-    struct statx x {};
+    struct statx x;  // the kernel fills it whole
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
     if (statx(dir_fd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return false;
     st = {};
@@ -70,17 +83,17 @@ bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& i
     return true;
 }
 
-Examined examine_entry(int dir_fd, const char* name, EntryProperties& out) {
-    struct stat self {};
+Examined examine_entry(int dir_fd, const char* name, EntryProperties& out, FatTimePacker* packer) {
+    struct stat self;  // filled when examined
     HostIdentity identity;
     if (!examine_self(dir_fd, name, self, identity)) {
         if (errno == ENOENT) return Examined::vanished;
         out = EntryProperties{};
         return Examined::failed;
     }
-    struct stat target {};
+    struct stat target;  // filled only for a link
     const bool leads = S_ISLNK(self.st_mode) && fstatat(dir_fd, name, &target, 0) == 0;
-    out = properties_of(name, self, leads ? &target : nullptr);
+    out = properties_of(name, self, leads ? &target : nullptr, packer);
     out.identity = identity;
     return Examined::ok;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos_match.h"
@@ -53,8 +54,11 @@ void add_entry(HostSnapshot& snap, std::string host, std::string dos, const Entr
     snap.host_names.push_back(std::move(host));
     snap.dos_names.push_back(std::move(dos));
     snap.props.push_back(p);
-    snap.gone.push_back(false);
-    snap.own.push_back(false);
+}
+
+// A pattern whose every field position is '?' ("*.*", "????????.???") matches every name.
+bool matches_every_name(const FcbName& pattern) {
+    return std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '?'; });
 }
 
 }  // namespace
@@ -71,6 +75,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     auto snap = std::make_unique<HostSnapshot>();
     snap->host_path = host_path_of(host);
     snap->dos_path = join_dos_path('C', dos);
+    snap->dos_parts = std::move(dos);
     snap->dir_fd = open(snap->host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (snap->dir_fd < 0) return 3;
 
@@ -88,18 +93,26 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     list_directory(snap->dir_fd, names);
     std::vector<std::string> short_names = make_short_names(names);
     snap->reserve(snap->host_names.size() + names.size());
+    FatTimePacker packer;
     for (std::size_t i = 0; i < names.size(); ++i) {
         EntryProperties p;
-        if (examine_entry(snap->dir_fd, names[i].c_str(), p) == Examined::vanished) continue;
+        if (examine_entry(snap->dir_fd, names[i].c_str(), p, &packer) == Examined::vanished)
+            continue;
         add_entry(*snap, std::move(names[i]), std::move(short_names[i]), p);
     }
+    // Nothing is deleted or written through the snapshot yet.
+    snap->gone.assign(snap->host_names.size(), false);
+    snap->own.assign(snap->host_names.size(), false);
 
     const auto admits = [&](std::size_t i) {
         return !snap->dos_names[i].empty() && mask_admits(snap->props[i].attrib, mask);
     };
     if (has_wildcards(split.last)) {
+        const FcbName wanted = fcb_form(split.last);
+        const bool every = matches_every_name(wanted);
         for (std::size_t i = 0; i < snap->host_names.size(); ++i)
-            if (admits(i) && dos_match(split.last, snap->dos_names[i])) snap->matches.push_back(i);
+            if (admits(i) && (every || dos_match(wanted, snap->dos_names[i])))
+                snap->matches.push_back(i);
     } else {
         const std::size_t i = find_component(split.last, snap->host_names, snap->dos_names);
         if (i != no_component && admits(i)) snap->matches.push_back(i);

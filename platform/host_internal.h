@@ -54,20 +54,36 @@ struct EntryProperties {
 
 enum class Examined { ok, vanished, failed };
 
-// The properties of `name` in the directory `dir_fd`: directory, read-only, hidden, system and
-// archive bits, size and packed date; a link to a regular file shows its target's.
-Examined examine_entry(int dir_fd, const char* name, EntryProperties& out);
-// The properties from the entry's own status and its target's (null when a link leads
-// nowhere); the identity is left for the caller.
-EntryProperties properties_of(std::string_view name, const struct stat& self,
-                              const struct stat* target);
 // Modification time as FAT date and time words in local time, clamped to 1980..2107.
 void pack_fat_time(time_t when, uint16_t& date, uint16_t& time);
 
+// pack_fat_time remembering its last time: the entries of one directory often share theirs.
+// One serves one listing, so that a change of time zone between listings is seen.
+class FatTimePacker {
+  public:
+    void pack(time_t when, uint16_t& date, uint16_t& time);
+
+  private:
+    bool known_ = false;
+    time_t when_ = 0;
+    uint16_t date_ = 0;
+    uint16_t time_ = 0;
+};
+
+// The properties of `name` in the directory `dir_fd`: directory, read-only, hidden, system and
+// archive bits, size and packed date; a link to a regular file shows its target's.
+Examined examine_entry(int dir_fd, const char* name, EntryProperties& out,
+                       FatTimePacker* packer = nullptr);
+// The properties from the entry's own status and its target's (null when a link leads
+// nowhere); the identity is left for the caller.
+EntryProperties properties_of(std::string_view name, const struct stat& self,
+                              const struct stat* target, FatTimePacker* packer = nullptr);
+
 struct HostSnapshot {
     int dir_fd = -1;
-    std::string host_path;  // "/" or "/dir/sub"
-    std::string dos_path;   // "C:\" or "C:\DIR\SUB"
+    std::string host_path;               // "/" or "/dir/sub"
+    std::string dos_path;                // "C:\" or "C:\DIR\SUB"
+    std::vector<std::string> dos_parts;  // the short names of dos_path's components
     std::vector<std::string> host_names;
     std::vector<std::string> dos_names;
     std::vector<EntryProperties> props;
@@ -84,8 +100,6 @@ struct HostSnapshot {
         host_names.reserve(entries);
         dos_names.reserve(entries);
         props.reserve(entries);
-        gone.reserve(entries);
-        own.reserve(entries);
         matches.reserve(entries);
     }
     HostSnapshot() = default;

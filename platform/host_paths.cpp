@@ -21,6 +21,31 @@ std::string host_path_of(const std::vector<std::string>& parts, std::size_t coun
     return path.empty() ? "/" : path;
 }
 
+namespace {
+
+// Reads the names from `fd`, a directory open for reading, and closes it. The records are
+// read straight from the kernel, a buffer at a time.
+bool read_names(int fd, std::vector<std::string>& names) {
+    alignas(dirent64) char buffer[32768];
+    ssize_t got = 0;
+    while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
+        // No record is shorter than 24 bytes: room for every name of the buffer at once.
+        names.reserve(names.size() + static_cast<std::size_t>(got) / 24);
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            // A record without an inode is a deleted entry, skipped as readdir skips it.
+            if (e->d_ino != 0 && std::strcmp(e->d_name, ".") != 0 &&
+                std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        }
+    }
+    ::close(fd);
+    return got == 0;
+}
+
+}  // namespace
+
 bool list_directory(int dir_fd, std::vector<std::string>& names) {
     names.clear();
     int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -29,28 +54,15 @@ bool list_directory(int dir_fd, std::vector<std::string>& names) {
         const std::string again = "/proc/self/fd/" + std::to_string(dir_fd);
         fd = open(again.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    if (fd < 0) return false;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    }
-    const bool complete = errno == 0;
-    closedir(dir);
-    return complete;
+    return fd >= 0 && read_names(fd, names);
 }
 
 bool list_directory(const std::string& host_path, std::vector<std::string>& names) {
+    names.clear();
+    const int readable = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) return read_names(readable, names);
     const int fd = open(host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        names.clear();
-        return false;
-    }
+    if (fd < 0) return false;
     const bool ok = list_directory(fd, names);
     ::close(fd);
     return ok;
@@ -193,6 +205,15 @@ int HostDos::change_directory(const char* path) {
     return chdir(host_path_of(host).c_str()) == 0 ? 0 : 3;
 }
 
+bool HostDos::directory_dos_form(const std::vector<std::string>& host_parts,
+                                 std::vector<std::string>& dos_parts) const {
+    if (snapshot_ && host_path_of(host_parts) == snapshot_->host_path) {
+        dos_parts = snapshot_->dos_parts;
+        return true;
+    }
+    return dos_form(host_parts, dos_parts);
+}
+
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
     if (path == nullptr || path[0] == '\0') return 3;
@@ -210,7 +231,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
             last = upper_ascii(split.last);  // a pattern, or a name still to be created
         }
     }
-    if (!dos_form(host, dos)) return 3;
+    if (!directory_dos_form(host, dos)) return 3;
     if (!last.empty()) dos.push_back(last);
     const std::string text = join_dos_path('C', dos);
     if (copy_fitting(text, buffer, capacity)) return 0;

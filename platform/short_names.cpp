@@ -2,10 +2,11 @@
 #include "platform/short_names.h"
 
 #include <algorithm>
-#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace velk {
 
@@ -32,15 +33,13 @@ bool is_dos_name_char(unsigned char c) {
 
 bool is_valid_short_name(std::string_view name) {
     const std::size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    if (base.empty() || base.size() > 8) return false;
-    for (char c : base)
-        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
-    if (dot == std::string_view::npos) return true;
-    const std::string_view ext = name.substr(dot + 1);
-    if (ext.empty() || ext.size() > 3) return false;
-    for (char c : ext)
-        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
+    const std::size_t base = std::min(dot, name.size());
+    const std::size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    if (base == 0 || base > 8 || (dot != std::string_view::npos && (ext == 0 || ext > 3)))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dot && !is_dos_name_char(static_cast<unsigned char>(name[i])))
+            return false;  // a second dot too
     return true;
 }
 
@@ -63,6 +62,14 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 namespace {
+
+// `name` upper-cased into `upper`; true when that is a valid 8.3 name.
+bool upper_short_form(std::string_view name, std::string& upper) {
+    upper.assign(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return is_valid_short_name(upper);
+}
 
 struct AliasParts {
     std::string base;
@@ -90,23 +97,23 @@ AliasParts alias_parts(std::string_view upper) {
     return parts;
 }
 
-// A valid short name (at most 12 bytes, none of them 0) as two numbers that compare as
-// its bytes do.
+// A valid short name (at most 12 bytes, none of them 0) as two numbers, for telling names
+// apart; their order is not the names' order, only one that brings equal names together.
 struct ShortKey {
-    uint64_t head = 0;  // bytes 0 to 7, the first the highest
-    uint32_t tail = 0;  // bytes 8 to 11
+    uint64_t head = 0;
+    uint64_t tail = 0;
     static ShortKey of(std::string_view name) {
+        char bytes[16] = {};
+        std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
         ShortKey key;
-        for (std::size_t i = 0; i < 12; ++i) {
-            const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-            if (i < 8)
-                key.head = key.head << 8 | c;
-            else
-                key.tail = key.tail << 8 | c;
-        }
+        std::memcpy(&key.head, bytes, 8);
+        std::memcpy(&key.tail, bytes + 8, 8);
         return key;
     }
-    friend auto operator<=>(const ShortKey&, const ShortKey&) = default;
+    friend bool operator==(const ShortKey&, const ShortKey&) = default;
+    friend bool operator<(const ShortKey& a, const ShortKey& b) {
+        return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+    }
 };
 
 }  // namespace
@@ -115,26 +122,27 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     const std::size_t n = host_names.size();
     // Every name starts as its upper-cased form; the names that cannot keep it are pending.
     std::vector<std::string> result(n);
-    std::vector<bool> valid(n);
     // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias
-    // (every alias is one): the keys of those forms, sorted, so that equal ones sit together.
-    std::vector<ShortKey> forms;
+    // (every alias is one): the keys of those forms with their entries, sorted, so that
+    // equal forms sit together.
+    using Form = std::pair<ShortKey, std::size_t>;
+    const auto by_key = [](const Form& a, const Form& b) { return a.first < b.first; };
+    std::vector<Form> forms;
+    forms.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        result[i] = upper_ascii(host_names[i]);
-        valid[i] = is_valid_short_name(result[i]);
-        if (valid[i]) forms.push_back(ShortKey::of(result[i]));
+        if (upper_short_form(host_names[i], result[i]))
+            forms.emplace_back(ShortKey::of(result[i]), i);
     }
-    std::sort(forms.begin(), forms.end());
-    const auto unique_form = [&](std::string_view form) {
-        const ShortKey key = ShortKey::of(form);
-        const auto at = std::lower_bound(forms.begin(), forms.end(), key);
-        return at + 1 == forms.end() || at[1] != key;
-    };
+    std::sort(forms.begin(), forms.end(), by_key);
+    std::vector<unsigned char> keeps(n);
+    for (std::size_t k = 0; k < forms.size(); ++k)
+        keeps[forms[k].second] = (k == 0 || forms[k - 1].first != forms[k].first) &&
+                                 (k + 1 == forms.size() || forms[k + 1].first != forms[k].first);
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
-        if (host_names[i] == "." || host_names[i] == "..")
+        if (const std::string_view name = host_names[i]; name == "." || name == "..")
             result[i] = host_names[i];
-        else if (!valid[i] || !unique_form(result[i]))
+        else if (!keeps[i])
             pending.push_back(i);
     }
     if (pending.empty()) return result;
@@ -146,8 +154,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
     std::set<ShortKey> given;
     const auto taken = [&](std::string_view candidate) {
         const ShortKey key = ShortKey::of(candidate);
-        return std::binary_search(forms.begin(), forms.end(), key) ||
-               given.count(key) != 0;
+        const auto at = std::lower_bound(forms.begin(), forms.end(), Form(key, 0), by_key);
+        return (at != forms.end() && at->first == key) || given.count(key) != 0;
     };
     // A base is never kept longer than 6 characters, so the first 6 and the extension fix
     // every candidate: names with the same key continue where the previous one stopped.
@@ -156,7 +164,8 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
         const AliasParts parts = alias_parts(result[i]);
         result[i].clear();
         const std::string key = parts.base.substr(0, 6) + '.' + parts.ext;
-        long tail_number = next_tail.count(key) ? next_tail[key] : 1;
+        const auto next = next_tail.try_emplace(key, 1).first;
+        long tail_number = next->second;
         for (;; ++tail_number) {
             std::string tail(1, '~');
             tail += std::to_string(tail_number);
@@ -169,7 +178,7 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
                 break;
             }
         }
-        next_tail[key] = tail_number + 1;
+        next->second = tail_number + 1;
     }
     return result;
 }

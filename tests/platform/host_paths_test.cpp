@@ -122,6 +122,30 @@ TEST_F(HostPaths, FullPath) {
     EXPECT_NE(dos.full_path("nosuchdir\\*.*", buffer, sizeof buffer), 0);
 }
 
+TEST_F(HostPaths, TheListedDirectoryKeepsItsListedNameInFullPaths) {
+    make_dir("sub");
+    ASSERT_EQ(chdir(host("sub").c_str()), 0);
+    FindRecord record{};
+    ASSERT_EQ(dos.find_first("*.*", 0x17, record), 0);
+    // A case twin makes "sub" an alias on the disk; the listed directory keeps the name
+    // it was listed under until it is listed again, by whatever route it is named.
+    make_dir("SUB");
+    char buffer[path_max];
+    for (const char* typed : {"*.*", "..\\sub\\*.*"}) {
+        ASSERT_EQ(dos.full_path(typed, buffer, sizeof buffer), 0) << typed;
+        EXPECT_EQ(std::string(buffer), at("SUB\\*.*")) << typed;
+    }
+    ASSERT_EQ(dos.full_path(".", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), at("SUB"));
+    // Any other directory is named by the disk.
+    ASSERT_EQ(dos.full_path("..\\SUB\\*.*", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), at("SUB~1\\*.*"));
+    // Listed again, the directory has its new name.
+    ASSERT_EQ(dos.find_first("*.*", 0x17, record), 0);
+    ASSERT_EQ(dos.full_path("*.*", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), at("SUB~2\\*.*"));
+}
+
 TEST_F(HostPaths, APathThatDoesNotFitFailsInsteadOfBeingCut) {
     std::string rel;
     for (int i = 0; i < 12; ++i) {
