@@ -105,7 +105,7 @@ struct KeysEndToEnd : ::testing::Test {
 
 TEST_F(KeysEndToEnd, DelAndEscWithYRemoveExactlyTheMarkedFiles) {
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const int b = highlight(s, entry("B", "TXT"));
     s.press("DC");  // marked; the highlight moves on to C.TXT
     ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, b) == "01"; }))
@@ -136,7 +136,7 @@ TEST_F(KeysEndToEnd, DelAndEscWithYRemoveExactlyTheMarkedFiles) {
 TEST_F(KeysEndToEnd, OnlyYDeletesAndNeverAFileReplacedSinceTheListing) {
     {
         TmuxSession s(velk());
-        ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+        ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
         const int a = highlight(s, entry("A", "TXT"));
         s.press("DC");
         ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, a) == "01"; }));
@@ -149,7 +149,7 @@ TEST_F(KeysEndToEnd, OnlyYDeletesAndNeverAFileReplacedSinceTheListing) {
         EXPECT_TRUE(fs::exists(dir / "a.txt"));
     }
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const int c = highlight(s, entry("C", "TXT"));
     s.press("DC");
     ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, c) == "01"; }));
@@ -168,7 +168,7 @@ TEST_F(KeysEndToEnd, OnlyYDeletesAndNeverAFileReplacedSinceTheListing) {
 
 TEST_F(KeysEndToEnd, EqualsTogglesTheWritePermissionAndTheFlag) {
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const int a = highlight(s, entry("A", "TXT"));
     const auto [row, col] = position(a);
     const auto flag = [&, row = row, col = col](const Screen& screen) {
@@ -200,7 +200,7 @@ TEST_F(KeysEndToEnd, EqualsTogglesTheWritePermissionAndTheFlag) {
 
 TEST_F(KeysEndToEnd, EnterAndDotDotMoveThroughDirectoriesWithTheTitle) {
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const std::string title = s.capture().row_cp437(0);
     const std::size_t spec_end = title.find("\\*.* F1: help DOS");
     ASSERT_NE(spec_end, std::string::npos) << title;
@@ -209,15 +209,18 @@ TEST_F(KeysEndToEnd, EnterAndDotDotMoveThroughDirectoriesWithTheTitle) {
 
     highlight(s, entry("SUB", ""));
     s.press("Enter");
-    ASSERT_TRUE(s.wait_for_text(listed + "\\SUB\\*.* F1: help DOS")) << s.last().dump();
-    EXPECT_GE(index_shown(s.last(), entry("INNER", "TXT")), 0) << s.last().dump();
+    // The title is drawn before the page: wait for both.
+    ASSERT_TRUE(s.wait_until([&](const Screen& screen) {
+        return screen.row_cp437(0).find(listed + "\\SUB\\*.* F1: help DOS") != std::string::npos &&
+               index_shown(screen, entry("INNER", "TXT")) >= 0;
+    })) << s.last().dump();
     EXPECT_EQ(index_shown(s.last(), entry("A", "TXT")), -1);
 
     highlight(s, "..");
     s.press("Enter");
-    ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return screen.row_cp437(0) == title; }))
-        << s.last().dump();
-    EXPECT_GE(index_shown(s.last(), entry("A", "TXT")), 0) << s.last().dump();
+    ASSERT_TRUE(s.wait_until([&](const Screen& screen) {
+        return screen.row_cp437(0) == title && index_shown(screen, entry("A", "TXT")) >= 0;
+    })) << s.last().dump();
 
     s.press("Escape");
     const auto status = s.wait_for_exit();
@@ -227,7 +230,7 @@ TEST_F(KeysEndToEnd, EnterAndDotDotMoveThroughDirectoriesWithTheTitle) {
 
 TEST_F(KeysEndToEnd, F1ShowsAndClosesTheHelp) {
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const Screen listing = s.capture();
     s.press("F1");
     ASSERT_TRUE(s.wait_for_text("HELP! 1 of 2")) << s.last().dump();
@@ -246,7 +249,7 @@ TEST_F(KeysEndToEnd, F1ShowsAndClosesTheHelp) {
 
 TEST_F(KeysEndToEnd, EscEndsWithExitCodeZeroAndTheTerminalAsItWas) {
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const Screen listing = s.capture();
     s.press("Escape");
     const auto status = s.wait_for_exit();
@@ -275,7 +278,7 @@ TEST_F(KeysEndToEnd, VAndLRunTheViewersAndTheHighlightMovesOn) {
     o.env = {{"PATH", bin.string() + ":/usr/bin:/bin"},
              {"PAGER", (bin / "pager").string() + " -x"}};
     TmuxSession s(o);
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     const int a = highlight(s, entry("A", "TXT"));
     s.press("v");
     ASSERT_TRUE(s.wait_until([&](const Screen& screen) { return attr_at(screen, a + 1) == "70"; }))
@@ -305,7 +308,7 @@ TEST_F(KeysEndToEnd, PagingKeysMoveTheList) {
         write(dir / name, "x");
     }
     TmuxSession s(velk());
-    ASSERT_TRUE(s.wait_for_text("VELK 9.1")) << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
     // By name: "..", SUB, A to D.TXT, N00 to N59.DAT, VELK9CFG.SAV: 67 entries, N00 at 6.
     const auto head_is = [](const std::string& shown) {
         return [shown](const Screen& screen) {
