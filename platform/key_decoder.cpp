@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace velk {
 namespace {
 
@@ -241,6 +243,22 @@ DecodeStep swallow_utf8(const uint8_t* bytes, std::size_t length, bool timed_out
     return {have, false, false, {}};
 }
 
+// A character outside ASCII: a key of scan code 0, as the PC gives for a character typed on
+// the keypad with Alt, carrying its code page 437 code (0 when the code page has none), so
+// that line input can refuse a name it cannot take instead of dropping the letter.
+DecodeStep character_key(const uint8_t* bytes, std::size_t length, bool timed_out) {
+    DecodeStep step = swallow_utf8(bytes, length, timed_out);
+    if (step.incomplete) return step;
+    const std::size_t want = utf8_length(bytes[0]);
+    if (want == 1 || step.used != want) return step;  // not a whole character: no key
+    char32_t code_point = bytes[0] & (want == 2 ? 0x1F : want == 3 ? 0x0F : 0x07);
+    for (std::size_t i = 1; i < want; ++i) code_point = (code_point << 6) | (bytes[i] & 0x3F);
+    const int code = cp437_from_code_point(code_point);
+    step.key = true;
+    step.value = {0, static_cast<uint8_t>(code >= 0x80 ? code : 0)};
+    return step;
+}
+
 // A control sequence after ESC [ or ESC O, starting at `start` (the byte after the
 // introducer). Returns the step with `used` counted from the ESC.
 DecodeStep decode_sequence(const uint8_t* bytes, std::size_t length, std::size_t start,
@@ -305,7 +323,7 @@ DecodeStep decode_key(const uint8_t* bytes, std::size_t length, bool timed_out) 
     const uint8_t b = bytes[0];
     BiosKey key;
     if (b != esc) {
-        if (b >= 0x80) return swallow_utf8(bytes, length, timed_out);
+        if (b >= 0x80) return character_key(bytes, length, timed_out);
         if (byte_key(b, key)) return {1, true, false, key};
         return {1, false, false, {}};
     }

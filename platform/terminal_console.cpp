@@ -69,7 +69,9 @@ bool TerminalConsole::read_line(char* buffer, std::size_t limit) {
 }
 
 // Typing with echo: printable characters at the cursor up to the limit, Backspace erases the
-// last, Esc all, Enter ends; every other key is ignored.
+// last, Esc all, Enter ends; every other key is ignored. A character outside ASCII is echoed
+// but cannot be part of a name that reaches the disk, so a line that holds one when Enter is
+// pressed is refused as a whole rather than taken with the letter left out.
 bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
     const int start = video_.cursor_row * video_cols + video_.cursor_col;
     std::size_t length = 0;
@@ -100,9 +102,21 @@ bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
             buffer[length] = static_cast<char>(key.ch);
             echo(length, static_cast<char>(key.ch), length + 1);
             ++length;
+        } else if (key.scan == 0 && length < limit) {
+            // Its code page 437 glyph where it has one, else an inverted question mark.
+            const char shown = static_cast<char>(key.ch != 0 ? key.ch : 0xA8);
+            buffer[length] = shown;
+            echo(length, shown, length + 1);
+            ++length;
         }
     }
     buffer[length] = '\0';
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<uint8_t>(buffer[i]) >= 0x80) {
+            buffer[0] = '\0';
+            return false;
+        }
+    }
     return true;
 }
 

@@ -178,6 +178,9 @@ int run(int argc, char** argv) {
             put_text(p, 1, 0x07, "typed [");
             put_text(p, 1, 0x07, line);
             put_text(p, 1, 0x07, "]");
+        } else {
+            set_cursor(p, 23, 0);
+            put_text(p, 1, 0x07, "refused");
         }
     }
     set_cursor_shape(p, shape);

@@ -141,9 +141,6 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         {"\x1b[200~v", {47}},    // start of a paste
         {"\x1b[12;40Rn", {49}},  // a cursor report
         {"\x1bOzc", {46}},       // unknown SS3 key
-        {"\xc3\xa9"
-         "c",
-         {46}},  // a character outside ASCII
         {"\x1b\xc3\xa9"
          "c",
          {46}},                                          // the same with Alt
@@ -153,6 +150,31 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(scans(c.bytes), c.scans) << testing::PrintToString(c.bytes);
+}
+
+// A character outside ASCII is a key of scan code 0 with its code page 437 code, or 0 where
+// the code page has none; broken UTF-8 gives no key.
+TEST(KeyDecoder, CharactersOutsideAsciiAreKeysOfScanCodeZero) {
+    const struct {
+        std::string bytes;
+        std::vector<BiosKey> keys;
+    } cases[] = {
+        {"\xc3\xa9"
+         "c",
+         {{0, 0x82}, {46, 'c'}}},                       // e acute
+        {"\xe2\x96\x91", {{0, 0xB0}}},                 // light shade
+        {"\xe2\x82\xac", {{0, 0}}},                    // the euro sign: not in the code page
+        {"\xf0\x9f\x98\x80", {{0, 0}}},                // an emoji
+        {"\xe2\x98\xba", {{0, 0}}},                    // a glyph of a control code
+        {"\xc3"
+         "c",
+         {{46, 'c'}}},  // a lead byte without its continuation
+        {"\xa9"
+         "c",
+         {{46, 'c'}}},  // a continuation byte alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_all(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }
 
 TEST(KeyDecoder, LoneEscCountsOnlyAfterItsSilence) {

@@ -71,14 +71,17 @@ TEST(TerminalEndToEnd, KeysArriveAsTheirScanCodes) {
 }
 
 TEST(TerminalEndToEnd, UnknownSequencesGiveNoKey) {
-    TmuxSession s(keytest({"--keys", "2"}));
+    TmuxSession s(keytest({"--keys", "3"}));
     ASSERT_TRUE(s.wait_for_text("last key:")) << s.last().dump();
-    s.send_bytes("\x1b[99~\xc3\xa9\x1b[?1;2c");
+    s.send_bytes("\x1b[99~\x1b[?1;2c\x1b\xc3\xa9");
     s.press("b");  // the first key that shows must be this one
     ASSERT_TRUE(s.wait_for_text(last_key(48, 1))) << s.last().dump();
+    // A letter outside ASCII is one key of scan code 0, as typed on the PC's keypad with Alt.
+    s.send_bytes("\xc3\xa9");
+    ASSERT_TRUE(s.wait_for_text(last_key(0, 2))) << s.last().dump();
     s.press("q");
     ASSERT_EQ(s.wait_for_exit(), 0);
-    EXPECT_TRUE(s.capture().contains(last_key(16, 2)));
+    EXPECT_TRUE(s.capture().contains(last_key(16, 3)));
 }
 
 // What velk_keytest draws, row by row, in its colours; `up` rows scrolled off the top.
@@ -253,6 +256,26 @@ TEST(TerminalEndToEnd, LineInputEchoesAndEdits) {
     s.press("Enter");
     ASSERT_EQ(s.wait_for_exit(), 0);
     EXPECT_EQ(s.capture().row_text(23).substr(0, 29), "typed [hello there, a long ] ");
+}
+
+// A letter outside ASCII is echoed in its code page 437 glyph, but a line that holds one at
+// Enter is refused whole, never taken with the letter left out; erased, it is no obstacle.
+TEST(TerminalEndToEnd, LineInputRefusesALineWithALetterOutsideAscii) {
+    for (const bool erase_it : {false, true}) {
+        TmuxSession s(keytest({"--keys", "0", "--line"}));
+        ASSERT_TRUE(s.wait_for_text("line: ")) << s.last().dump();
+        s.type("caf");
+        s.send_bytes("\xc3\xa9");
+        ASSERT_TRUE(s.wait_for_text("line: café")) << s.last().dump();
+        if (erase_it) s.press("BSpace");
+        s.type(".txt");
+        ASSERT_TRUE(s.wait_for_text(erase_it ? "line: caf.txt" : "line: café.txt"))
+            << s.last().dump();
+        s.press("Enter");
+        ASSERT_EQ(s.wait_for_exit(), 0);
+        EXPECT_EQ(s.capture().row_text(23).substr(0, 15),
+                  erase_it ? "typed [caf.txt]" : "refused        ");
+    }
 }
 
 TEST(TerminalEndToEnd, ShrinkingBelowTheLayoutAndBackRepaintsEveryCell) {
