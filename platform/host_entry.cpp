@@ -80,6 +80,8 @@ bool examine_self(int dir_fd, const char* name, struct stat& st, HostIdentity& i
     identity.has_birth = (x.stx_mask & STATX_BTIME) != 0;
     identity.birth_sec = x.stx_btime.tv_sec;
     identity.birth_nsec = x.stx_btime.tv_nsec;
+    identity.change_sec = x.stx_ctime.tv_sec;
+    identity.change_nsec = x.stx_ctime.tv_nsec;
     return true;
 }
 

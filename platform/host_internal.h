@@ -30,11 +30,21 @@ struct HostIdentity {
     bool has_birth = false;
     int64_t birth_sec = 0;
     uint32_t birth_nsec = 0;
+    int64_t change_sec = 0;  // the status change time
+    uint32_t change_nsec = 0;
+    // A filesystem reuses an inode number at once, so the number alone does not tell a file
+    // made again under the same name from the listed one: the birth time does, and where the
+    // filesystem keeps none, the status change time, which any later change of the file
+    // moves too (the program's own changes update the snapshot's record). A directory's
+    // status changes with every name made in it, and nothing is ever removed or changed
+    // through one, so for a directory the number is enough there.
     bool same_as(const HostIdentity& now) const {
         if (!known || !now.known || now.dev != dev || now.ino != ino || now.type != type)
             return false;
-        return !has_birth || !now.has_birth ||
-               (now.birth_sec == birth_sec && now.birth_nsec == birth_nsec);
+        if (has_birth && now.has_birth)
+            return now.birth_sec == birth_sec && now.birth_nsec == birth_nsec;
+        if (type == S_IFDIR) return true;
+        return now.change_sec == change_sec && now.change_nsec == change_nsec;
     }
 };
 

@@ -1,9 +1,12 @@
 // Delete and attributes on real files: what is refused, that a link's target is never
 // touched, and that an action on a listed entry reaches that entry or nothing, even after
 // the directory changed under the listing. Also the disk figures of the listed directory.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "tests/platform/host_fixture.h"
 
@@ -88,6 +91,52 @@ TEST_F(HostFiles, AListedFileDeletedAndMadeAnewIsLeftAlone) {
         make_file(name, "new");
         EXPECT_NE(dos.delete_file(name.c_str()), 0) << name;
         EXPECT_NE(dos.set_attributes(name.c_str(), attr_read_only), 0) << name;
+        EXPECT_EQ(contents(name), "new");
+        EXPECT_EQ(mode_of(name), 0644u);
+    }
+}
+
+// On a filesystem that keeps no birth time (ext2 with small inodes, whose clock counts whole
+// seconds), a file deleted and made anew on the freed inode number is still told from the
+// listed one, and the program's own change of a listed file leaves it the listed one.
+TEST_F(HostFiles, WithoutBirthTimesAFileMadeAnewIsStillLeftAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    make_dir("e2");
+    const std::string image = host("e2.img");
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("truncate -s 8M " + image + quiet).c_str()) != 0 ||
+        std::system(("mkfs.ext2 -q -I 128 -F " + image + quiet).c_str()) != 0 ||
+        std::system(("mount -o loop " + image + " " + host("e2") + quiet).c_str()) != 0)
+        GTEST_SKIP() << "no loop-mounted ext2 here";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() {
+            // Lazily: the listing still holds the directory open.
+            if (std::system(("umount -l " + dir + " >/dev/null 2>&1").c_str()) != 0)
+                ADD_FAILURE() << "cannot unmount " << dir;
+        }
+    } unmount{host("e2")};
+    struct statx x {};
+    ASSERT_EQ(statx(AT_FDCWD, host("e2").c_str(), 0, STATX_BTIME, &x), 0);
+    if ((x.stx_mask & STATX_BTIME) != 0) GTEST_SKIP() << "this ext2 keeps birth times";
+
+    make_file("e2/keep", "mine");
+    for (int i = 0; i < 3; ++i) make_file("e2/f" + std::to_string(i), "old");
+    ASSERT_FALSE(find_all(dos, at("E2\\*.*")).empty());
+    EXPECT_EQ(dos.set_attributes(at("E2\\KEEP").c_str(), attr_read_only), 0);
+    EXPECT_EQ(mode_of("e2/keep"), 0444u);
+    EXPECT_EQ(dos.set_attributes(at("E2\\KEEP").c_str(), 0), 0);
+    EXPECT_EQ(dos.delete_file(at("E2\\KEEP").c_str()), 0);
+    EXPECT_FALSE(exists("e2/keep"));
+
+    sleep(1);  // the filesystem's clock counts whole seconds
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "e2/f" + std::to_string(i);
+        ASSERT_EQ(unlink(host(name).c_str()), 0);
+        make_file(name, "new");
+        const std::string dos_name = at("E2\\F" + std::to_string(i));
+        EXPECT_NE(dos.delete_file(dos_name.c_str()), 0) << name;
+        EXPECT_NE(dos.set_attributes(dos_name.c_str(), attr_read_only), 0) << name;
         EXPECT_EQ(contents(name), "new");
         EXPECT_EQ(mode_of(name), 0644u);
     }
