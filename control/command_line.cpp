@@ -1,5 +1,5 @@
-// Turning the argument into file_spec, within its fixed buffer: a spec that would not fit is
-// refused whole rather than cut, since a cut pattern can name other files.
+// Turning the argument into file_spec, within its fixed buffer: a file pattern that would not
+// fit is refused whole rather than cut, since a cut pattern can name other files.
 #include "control/command_line.h"
 
 #include <cstring>

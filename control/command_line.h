@@ -13,10 +13,10 @@ namespace velk {
 bool file_spec_from_argument(char (&file_spec)[path_max], const char* argument);
 // Appends `tail` to file_spec; false, changing nothing, when the result would not fit.
 bool append_to_file_spec(char (&file_spec)[path_max], const char* tail);
-// The drive named by a spec that begins with a letter and a colon (1 = A:), else 0. The
+// The drive named by a file pattern that begins with a letter and a colon (1 = A:), else 0. The
 // letter is upper-cased; any other first character is passed on as it is.
 int16_t drive_of_spec(const char* file_spec);
-// 1 when the spec holds a '*' or a '?'.
+// 1 when the file pattern holds a '*' or a '?'.
 int16_t spec_has_wildcard(const char* file_spec);
 
 }  // namespace velk

@@ -1,5 +1,5 @@
-// Feeds arbitrary arguments to the making of file_spec: whatever the argument, the spec stays
-// within its buffer and is terminated, and one that fits keeps the argument as typed.
+// Feeds arbitrary arguments to the making of file_spec: whatever the argument, the file pattern
+// stays within its buffer and is terminated, and one that fits keeps the argument as typed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -329,7 +329,7 @@ TEST_P(TooLong, MatchesNothing) {
 }
 
 const TooLongCase too_long_cases[] = {
-    // A directory whose contents' spec would need 109 characters.
+    // A directory whose contents' file pattern would need 109 characters.
     {"directory plus its pattern", 104, "", 1},
     // 107 characters and a backslash: "*.*" no longer fits.
     {"trailing backslash", 104, "\\", 0},
