@@ -58,10 +58,10 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
         rc = new_mode == old_mode || change_mode(fd, target.dir_fd, target.name, new_mode) == 0
                  ? 0
                  : error_denied;
-        // The change moved the file's status change time: the listing keeps knowing it.
+        // The change moved the file's status change time (fd is still on the same file): the
+        // listing keeps knowing it.
         HostIdentity changed;
-        if (rc == 0 && target.snapshot != nullptr && !target.snapshot->own[target.index] &&
-            examine_self(fd, "", st, changed) && changed.dev == now.dev && changed.ino == now.ino)
+        if (rc == 0 && target.snapshot != nullptr && examine_self(fd, "", st, changed))
             target.snapshot->props[target.index].identity = changed;
     }
     ::close(fd);
