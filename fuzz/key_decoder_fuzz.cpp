@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the key decoder in arbitrary chunks and pauses, as a terminal
 // might send them: one step must never take more bytes than it has, a step that is not
 // waiting for more must take at least one, nothing may wait once the silence has lasted,
-// and every key must carry a scan code.
+// and every key must carry a scan code, but a character outside ASCII, which is scan code 0
+// with its code page 437 code (80h and above) or 0.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 #include "platform/key_decoder.h"
 
 namespace {
+
+bool bad_key(const velk::BiosKey& key) {
+    return key.scan == 0 && key.ch != 0 && key.ch < 0x80;
+}
 
 void check_steps(const uint8_t* data, std::size_t size) {
     for (bool timed_out : {false, true}) {
@@ -20,7 +25,7 @@ void check_steps(const uint8_t* data, std::size_t size) {
                 break;
             }
             if (step.used < 1 || step.used > size - at) std::abort();
-            if (step.key && step.value.scan == 0) std::abort();
+            if (step.key && bad_key(step.value)) std::abort();
             at += step.used;
         }
     }
@@ -43,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         while (fed < length) {
             fed += decoder.feed(data + i + fed, length - fed, now);
             while (decoder.next(now, key))
-                if (key.scan == 0) std::abort();
+                if (bad_key(key)) std::abort();
         }
         i += length;
         now += (control >> 4) * 4;
         while (decoder.next(now, key))
-            if (key.scan == 0) std::abort();
+            if (bad_key(key)) std::abort();
     }
     now += velk::lone_escape_ms;
     while (decoder.next(now, key))
-        if (key.scan == 0) std::abort();
+        if (bad_key(key)) std::abort();
     if (decoder.wait_ms(now) != -1) std::abort();
     return 0;
 }
