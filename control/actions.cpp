@@ -70,7 +70,7 @@ void change_to_entry(Program& p) {
     // Work out everything before anything changes, so that a path that does not fit stops
     // the action before the question.
     char dir[path_max];
-    char spec[path_max];
+    char pattern[path_max];
     char command[path_max];
     std::memcpy(dir, c.entry_path, path_max);
     const bool up = is_parent_entry(e);
@@ -79,7 +79,7 @@ void change_to_entry(Program& p) {
             parent_of_path(p);
             std::memcpy(dir, c.entry_path, path_max);
         }
-        const int n = std::snprintf(spec, path_max, "%s\\*.*", dir);
+        const int n = std::snprintf(pattern, path_max, "%s\\*.*", dir);
         if (n < 0 || static_cast<std::size_t>(n) >= path_max) return;
         if (!make_cd_command(dir, command)) return;
     }
@@ -111,7 +111,7 @@ void change_to_entry(Program& p) {
         p.screen.list_dir[n + 1] = '\0';
     }
     std::memcpy(c.shell_command, command, path_max);
-    std::memcpy(c.file_spec, spec, path_max);
+    std::memcpy(c.file_spec, pattern, path_max);
     p.platform.dos.run_command(c.shell_command);
     c.dir_changed = 1;
     scan_directory(p);

@@ -15,7 +15,7 @@ struct ScreenState {
     int16_t title_ready = 0;
     char list_dir[path_max] = {};
     char first_list_dir[path_max] = {};
-    // 0 when the full path of the file spec did not fit: the title shows the display text
+    // 0 when the full path of the file pattern did not fit: the title shows the display text
     // and the file actions refuse to act on this listing.
     int16_t title_fits = 1;
 

@@ -29,9 +29,9 @@ void reset_counters(TableState& t) {
 }
 
 // The drive that file_spec names (1 = A:), 0 for the default drive.
-int16_t drive_of_file_spec(const char* spec) {
-    if (spec[0] == '\0' || spec[1] != ':') return 0;
-    char letter = spec[0];
+int16_t drive_of_file_spec(const char* pattern) {
+    if (pattern[0] == '\0' || pattern[1] != ':') return 0;
+    char letter = pattern[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return 0;
     return static_cast<int16_t>(letter - 'A' + 1);

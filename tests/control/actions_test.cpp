@@ -314,9 +314,9 @@ struct EnterTest : ControlFixture {
         dos.add_file("C:\\ROOT.TXT", 50);
         ASSERT_EQ(start(), -1);
     }
-    // Row 0 of a fresh listing of `spec` in size mode 0.
-    static std::string title_row(const std::string& spec) {
-        const std::string text = "VELK 9.1 " + spec + " F1: help DOS           ";
+    // Row 0 of a fresh listing of `pattern` in size mode 0.
+    static std::string title_row(const std::string& pattern) {
+        const std::string text = "VELK 9.1 " + pattern + " F1: help DOS           ";
         return text + std::string(80 - text.size(), ' ');
     }
     void mark_two_and_enter(int answer);
@@ -354,7 +354,7 @@ TEST_F(EnterTest, DotDotGoesUpToTheParentAndToTheRoot) {
 
     struct Step {
         const char* command;
-        const char* spec;
+        const char* pattern;
         const char* list_dir;
         const char* current;
         const char* shown;  // an entry of the listing reached
@@ -370,10 +370,10 @@ TEST_F(EnterTest, DotDotGoesUpToTheParentAndToTheRoot) {
         highlight_named("..");
         handle_key(p, k_enter);
         EXPECT_EQ(dos.commands, std::vector<std::string>{s.command});
-        EXPECT_STREQ(p.control.file_spec, s.spec);
+        EXPECT_STREQ(p.control.file_spec, s.pattern);
         EXPECT_STREQ(p.screen.list_dir, s.list_dir);
         EXPECT_EQ(current_dir(), s.current);
-        EXPECT_EQ(video.row_text(0), title_row(s.spec));
+        EXPECT_EQ(video.row_text(0), title_row(s.pattern));
         EXPECT_GE(index_of(s.shown), 0);
     }
     // The root has no "..": the first listing's directory stays recorded for the exit.

@@ -345,10 +345,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TooLong, ::testing::ValuesIn(too_long_cases), []
 });
 
 TEST(CommandLineSpec, DriveLetterIsUpperCasedOnlyForTheDriveNumber) {
-    char spec[path_max];
-    ASSERT_TRUE(file_spec_from_argument(spec, "b:"));
-    EXPECT_STREQ(spec, "b:\\*.*");
-    EXPECT_EQ(drive_of_spec(spec), 2);
+    char pattern[path_max];
+    ASSERT_TRUE(file_spec_from_argument(pattern, "b:"));
+    EXPECT_STREQ(pattern, "b:\\*.*");
+    EXPECT_EQ(drive_of_spec(pattern), 2);
     EXPECT_EQ(drive_of_spec("*.*"), 0);
     EXPECT_EQ(drive_of_spec("x"), 0);
     // Not a letter: passed on as it is.

@@ -64,7 +64,7 @@ struct Scan : ::testing::Test {
         read_disk_space(p);
     }
 
-    void list(const char* spec) { std::snprintf(p.control.file_spec, path_max, "%s", spec); }
+    void list(const char* pattern) { std::snprintf(p.control.file_spec, path_max, "%s", pattern); }
 
     std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -144,9 +144,9 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
             std::snprintf(path, sizeof path, "%c:\\F%d.DAT", drive, i);
             dos.add_file(path, 1);
         }
-        char spec[8];
-        std::snprintf(spec, sizeof spec, "%c:\\*.*", drive);
-        list(spec);
+        char pattern[8];
+        std::snprintf(pattern, sizeof pattern, "%c:\\*.*", drive);
+        list(pattern);
         video.console_.output.clear();
         video.keys = {57, 28};
         scan_directory(p);
@@ -159,12 +159,12 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
 }
 
 TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
-    for (const char* spec : {"C:\\SUB\\*.BAK", "C:\\NOWHERE\\*.*"}) {
-        SCOPED_TRACE(spec);
+    for (const char* pattern : {"C:\\SUB\\*.BAK", "C:\\NOWHERE\\*.*"}) {
+        SCOPED_TRACE(pattern);
         for (int i = 0; i < video.rows() * video_cols; ++i) video.store(i, 'Z', 0x4E);
         video.cursor_shape = 0x2000;
         video.console_.output.clear();
-        list(spec);
+        list(pattern);
         try {
             scan_directory(p);
             ADD_FAILURE() << "the scan returned";
@@ -181,7 +181,7 @@ TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
 TEST_F(Scan, SortingScreenOnlyWhenTheListIsSorted) {
     struct Case {
         int sort_mode;
-        const char* spec;
+        const char* pattern;
         bool shown;
     };
     const Case cases[] = {{9, "C:\\SUB\\*.*", false},
@@ -192,7 +192,7 @@ TEST_F(Scan, SortingScreenOnlyWhenTheListIsSorted) {
         for (int i = 0; i < video.rows() * video_cols; ++i) video.store(i, 'Z', 0x07);
         dos.row_10_while_reading.clear();
         p.control.sort_mode = static_cast<int16_t>(c.sort_mode);
-        list(c.spec);
+        list(c.pattern);
         scan_directory(p);
         EXPECT_EQ(dos.row_10_while_reading,
                   c.shown ? "Sorting .." + std::string(70, ' ') : std::string(80, 'Z'));
