@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_times.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -23,19 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets the modification time of `path` to this local time.
-void set_time(const fs::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    const timespec when{std::mktime(&tm), 0};
-    const timespec times[2] = {when, when};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+using test_support::set_time;
 
 void make_file(const fs::path& path, off_t size) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_times.h"
 #include "support/tmux_harness.h"
 
 namespace velk::testing {
@@ -40,19 +41,7 @@ void write_bytes(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Sets the modification time of `path` to the local time given.
-void set_time(const fs::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_isdst = -1;
-    const timespec when{std::mktime(&tm), 0};
-    const timespec times[2] = {when, when};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
+using test_support::set_time;
 
 std::string upper(std::string text) {
     for (char& c : text)
