@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "control/keys.h"
-#include "control/program.h"
+#include "state/program.h"
 #include "control/startup.h"
-#include "platform/memory_dos.h"
-#include "platform/memory_video.h"
-#include "platform/renderer.h"
+#include "platform/memory/memory_dos.h"
+#include "platform/memory/memory_video.h"
+#include "platform/terminal/renderer.h"
 
 namespace velk {
 namespace {

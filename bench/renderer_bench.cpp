@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/renderer.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/renderer.h"
 
 namespace velk {
 namespace {

@@ -23,9 +23,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "control/program.h"
-#include "platform/host_dos.h"
-#include "platform/memory_video.h"
+#include "state/program.h"
+#include "platform/host/host_dos.h"
+#include "platform/memory/memory_video.h"
 #include "table/scan.h"
 
 namespace velk {

@@ -2,7 +2,7 @@
 // read-only, the two viewers; the deletion question and the deletion pass.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

@@ -1,7 +1,7 @@
 // The active-file cursor: a highlight moved over the page by the arrows.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

@@ -2,7 +2,7 @@
 // Up and Down, the sort and size-column keys and the small keys.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

@@ -2,7 +2,7 @@
 // the one-row scroll of Up and Down that draws only the two entries that newly appear.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

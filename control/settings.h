@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "control/control_state.h"
+#include "state/control_state.h"
 
 namespace velk {
 

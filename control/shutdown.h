@@ -2,7 +2,7 @@
 // to the starting drive and directory, the cursor shown again, exit code 0.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

@@ -2,7 +2,7 @@
 // settings file velk9cfg.sav, the screen, the command line and the first scan.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

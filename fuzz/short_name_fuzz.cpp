@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/short_names.h"
+#include "platform/host/short_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Names are separated by '/' or NUL, the two bytes a host name cannot hold; a directory

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/dos_match.h"
-#include "platform/short_names.h"
+#include "platform/host/short_names.h"
 
 namespace {
 

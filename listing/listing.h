@@ -2,7 +2,7 @@
 // velkuser.fil for the user's velkuser.bat.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

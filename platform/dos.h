@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/console.h"
+
 namespace velk {
 
 // Attribute bits as DOS keeps them.
@@ -48,21 +50,6 @@ struct DosDate {
     int day = 1;
     int month = 1;
     int year = 1980;
-};
-
-// Where console output goes and where typed lines come from. The screen seam provides the
-// real one (teletype into the video memory, line input with echo); tests record.
-class Console {
-public:
-    virtual ~Console() = default;
-    // Writes bytes as they are; the caller has already turned line ends into CR LF.
-    virtual void write(const char* text, std::size_t length) = 0;
-    // Reads one line of at most `limit` characters into `buffer` (limit + 1 bytes), without
-    // its line end. False when nothing could be read or the line was refused (too long).
-    virtual bool read_line(char* buffer, std::size_t limit) = 0;
-    // Hands the terminal to another program before it runs, and takes it back afterwards.
-    virtual void release_terminal() {}
-    virtual void reclaim_terminal() {}
 };
 
 // Handle of an open text file; negative when the open failed.

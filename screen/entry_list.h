@@ -1,7 +1,7 @@
 // The two-column entry list: a whole page, and one entry line in the current size mode.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

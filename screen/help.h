@@ -1,7 +1,7 @@
 // The two help pages that F1 shows, turned with PgDn and PgUp.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

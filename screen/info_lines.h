@@ -1,7 +1,7 @@
 // The three bottom information lines: the quick-help pages 1, 2 and 4 and the summary page 3.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

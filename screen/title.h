@@ -2,7 +2,7 @@
 // title of a directory also works out title_path, list_dir and first_list_dir.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

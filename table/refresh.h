@@ -2,7 +2,7 @@
 // disk figures and summary.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

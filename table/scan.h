@@ -2,7 +2,7 @@
 // entry's texts and the counters and totals, and ends with the listing refresh.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

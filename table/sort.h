@@ -2,7 +2,7 @@
 // forwards or reversed, with the exact order of the exchange procedure.
 #pragma once
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

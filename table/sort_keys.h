@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "control/program.h"
+#include "state/program.h"
 
 namespace velk {
 

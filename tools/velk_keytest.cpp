@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "control/program.h"
-#include "platform/host_dos.h"
+#include "state/program.h"
+#include "platform/host/host_dos.h"
 #include "platform/screen.h"
-#include "platform/terminal_video.h"
+#include "platform/terminal/terminal_video.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "control/keys.h"
-#include "control/program.h"
+#include "state/program.h"
 #include "control/startup.h"
-#include "platform/memory_dos.h"
-#include "platform/memory_video.h"
+#include "platform/memory/memory_dos.h"
+#include "platform/memory/memory_video.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"

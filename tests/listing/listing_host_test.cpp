@@ -18,7 +18,7 @@
 
 #include "listing/listing.h"
 #include "listing/listing_fixture.h"
-#include "platform/host_dos.h"
+#include "platform/host/host_dos.h"
 
 namespace velk::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_video.h"
+#include "platform/memory/memory_video.h"
 #include "platform/screen.h"
 #include "support/null_dos.h"
 

@@ -2,7 +2,7 @@
 // centring and row detection.
 #include <gtest/gtest.h>
 
-#include "platform/memory_video.h"
+#include "platform/memory/memory_video.h"
 #include "platform/screen.h"
 #include "support/null_dos.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "control/program.h"
-#include "platform/memory_video.h"
+#include "state/program.h"
+#include "platform/memory/memory_video.h"
 #include "support/null_dos.h"
 
 namespace velk {

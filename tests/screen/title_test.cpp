@@ -2,7 +2,7 @@
 // that the first title of a directory works out.
 #include "screen/title.h"
 
-#include "platform/memory_dos.h"
+#include "platform/memory/memory_dos.h"
 #include "platform/screen.h"
 #include "screen_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "control/program.h"
+#include "state/program.h"
 #include "control/startup.h"
-#include "platform/memory_dos.h"
-#include "platform/memory_video.h"
+#include "platform/memory/memory_dos.h"
+#include "platform/memory/memory_video.h"
 
 namespace velk {
 

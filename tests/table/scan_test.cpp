@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_dos.h"
-#include "platform/memory_video.h"
+#include "platform/memory/memory_dos.h"
+#include "platform/memory/memory_video.h"
 #include "table/summary.h"
 
 namespace velk {

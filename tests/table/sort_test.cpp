@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/memory_video.h"
+#include "platform/memory/memory_video.h"
 #include "support/null_dos.h"
 
 namespace velk {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/memory_dos.h"
-#include "platform/memory_video.h"
+#include "platform/memory/memory_dos.h"
+#include "platform/memory/memory_video.h"
 
 namespace velk {
 namespace {

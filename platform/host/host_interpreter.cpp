@@ -1,0 +1,152 @@
+// The platform's own command interpreter: "cd PATH", "cd X:", "list PATH" and "oclo PATH"
+// (a viewer given the host path as its one argument) and "NAME.BAT" (run by /bin/sh). No host
+// shell ever sees a command line; every other line is a bad command.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/host_dos.h"
+#include "platform/host/host_internal.h"
+
+namespace velk {
+namespace {
+
+std::vector<std::string_view> split_blanks(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == ' ' || text[i] == '\t') {
+            if (i > start) words.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return words;
+}
+
+bool ends_with_bat(std::string_view word) {
+    return word.size() > 4 && equal_ignoring_case(word.substr(word.size() - 4), ".BAT");
+}
+
+bool is_drive_alone(std::string_view word) {
+    return word.size() == 2 && word[1] == ':' &&
+           ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+}
+
+// The viewer's command: the program of that name, else $PAGER, else less, else more.
+std::vector<std::string> viewer_command(std::string_view program) {
+    std::string found = find_on_path(std::string(program));
+    if (!found.empty()) return {found, std::string(program)};
+    if (const char* pager = std::getenv("PAGER")) {
+        const std::vector<std::string_view> words = split_blanks(pager);
+        if (!words.empty()) {
+            const std::string first(words[0]);
+            struct stat st {};
+            if (first.find('/') != std::string::npos)
+                found = (first[0] == '/' && stat(first.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                         access(first.c_str(), X_OK) == 0)
+                            ? first
+                            : std::string();
+            else
+                found = find_on_path(first);
+            if (!found.empty()) {
+                std::vector<std::string> command{found};
+                for (std::string_view w : words) command.emplace_back(w);
+                return command;
+            }
+        }
+    }
+    for (const char* fallback : {"less", "more"}) {
+        found = find_on_path(fallback);
+        if (!found.empty()) return {found, fallback};
+    }
+    return {};
+}
+
+}  // namespace
+
+int HostDos::run_command(const char* line) {
+    const std::vector<std::string_view> words = split_blanks(line == nullptr ? "" : line);
+    if (words.size() == 2 && equal_ignoring_case(words[0], "cd")) return run_cd(words[1]);
+    if (words.size() == 2 &&
+        (equal_ignoring_case(words[0], "list") || equal_ignoring_case(words[0], "oclo")))
+        return run_viewer(upper_ascii(words[0]) == "LIST" ? "list" : "oclo", words[1]);
+    if (words.size() == 1 && ends_with_bat(words[0])) return run_batch(words[0]);
+    write_console("Bad command or file name\n");
+    return 1;
+}
+
+int HostDos::run_cd(std::string_view argument) {
+    if (is_drive_alone(argument)) {
+        const char letter = static_cast<char>(argument[0] & ~0x20);
+        std::string dir;
+        if (letter != 'C' || !current_dos_directory(dir)) {
+            write_console("Invalid drive specification\n");
+            return 1;
+        }
+        write_console(dir + "\n");
+        return 0;
+    }
+    if (change_directory(std::string(argument).c_str()) != 0) {
+        write_console("Invalid directory\n");
+        return 1;
+    }
+    return 0;
+}
+
+int HostDos::run_viewer(std::string_view program, std::string_view argument) {
+    HostTarget target;
+    if (!locate(std::string(argument).c_str(), target) || !target.found ||
+        !identity_holds(target)) {
+        write_console("File not found\n");
+        return 1;
+    }
+    std::vector<std::string> command = viewer_command(program);
+    if (command.empty()) {
+        write_console("Bad command or file name\n");
+        return 1;
+    }
+    const std::string path = command[0];
+    command.erase(command.begin());
+    command.push_back(target.host_path());
+    console_.release_terminal();
+    const int status = run_and_wait(path, command, -1, true);
+    console_.reclaim_terminal();
+    return status;
+}
+
+int HostDos::run_batch(std::string_view name) {
+    // The batch file is looked for on the disk in the current directory by the path rules,
+    // not through a listing: it is the user's command, not an entry shown.
+    std::vector<std::string> cwd;
+    std::string host_name;
+    int fd = -1;
+    if (name.find_first_of("\\/:") == std::string_view::npos && current_host_parts(cwd) &&
+        resolve_name(host_path_of(cwd), name, host_name))
+        fd = open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    // Only a regular file of the user's or root's that nobody else may write: a directory
+    // just entered may belong to someone else.
+    const bool trusted = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         (st.st_uid == geteuid() || st.st_uid == 0) &&
+                         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!trusted) {
+        if (fd >= 0) ::close(fd);
+        write_console("Bad command or file name\n");
+        return 1;
+    }
+    // The shell reads the very file checked, through its descriptor.
+    const std::string script = "/proc/self/fd/" + std::to_string(fd);
+    struct stat proc {};
+    const bool by_fd = stat("/proc/self/fd", &proc) == 0;
+    cwd.push_back(host_name);
+    console_.release_terminal();
+    const int status =
+        run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
+    console_.reclaim_terminal();
+    ::close(fd);
+    return status;
+}
+
+}  // namespace velk

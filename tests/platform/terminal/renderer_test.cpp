@@ -1,0 +1,118 @@
+// The renderer's bytes for a given change of the video memory: what it sends, in which colours
+// and glyphs, and what it leaves out.
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace velk {
+namespace {
+
+struct RendererTest : ::testing::Test {
+    std::array<Cell, video_cols * video_max_rows> cells{};
+    TerminalImage shown;
+    Frame frame;
+
+    RendererTest() {
+        cells.fill(Cell{' ', 0x07});
+        set_cleared(shown);
+        frame.cells = cells.data();
+        frame.rows = 25;
+    }
+    void put(int row, int col, const char* text, uint8_t attr) {
+        for (int i = 0; text[i] != '\0'; ++i)
+            cells[row * video_cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
+    }
+    std::string render_now(ColourMode mode = ColourMode::ansi16) {
+        std::string out;
+        render(shown, frame, mode, out);
+        return out;
+    }
+};
+
+TEST_F(RendererTest, FirstPresentationSendsOnlyWhatDiffersFromTheBlackScreen) {
+    put(0, 0, "Hi", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[1H\x1b[0;37;40mHi\x1b[?25l");
+    EXPECT_EQ(render_now(), "");  // unchanged: nothing at all
+}
+
+TEST_F(RendererTest, OneChangedCellIsAMoveAndTheCharacter) {
+    put(0, 0, "Hi", 0x07);
+    render_now();
+    put(0, 1, "o", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[1;2Ho");
+    put(12, 40, "x", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[13;41Hx");
+}
+
+TEST_F(RendererTest, ShortGapsAreRewrittenLongOnesSkipped) {
+    put(0, 0, "Hi", 0x07);
+    render_now();
+    put(0, 5, "x", 0x07);
+    put(0, 20, "y", 0x07);
+    put(1, 0, "z", 0x07);
+    EXPECT_EQ(render_now(), "   x\x1b[14Cy\r\nz");
+}
+
+TEST_F(RendererTest, ColoursChangeOnlyByTheParametersThatDiffer) {
+    put(0, 0, "a", 0x07);
+    render_now();
+    // PC red 4 is ANSI 1, PC blue 1 is ANSI 4; bright yellow 14 is 93; blink is 5.
+    put(0, 1, "b", 0x47);
+    put(0, 2, "c", 0x41);
+    put(0, 3, "d", 0x1E);
+    put(0, 4, "e", 0x9E);
+    put(0, 5, "f", 0x1E);
+    EXPECT_EQ(render_now(), "\x1b[41mb\x1b[34mc\x1b[93;44md\x1b[5me\x1b[25mf");
+}
+
+TEST_F(RendererTest, BlanksWithTheSameBackgroundCountAsEqual) {
+    render_now();
+    put(3, 0, "   ", 0x0F);  // other foreground, same black background
+    EXPECT_EQ(render_now(), "");
+    put(3, 0, " ", 0x1F);
+    cells[3 * video_cols + 1] = Cell{0x00, 0x10};  // code 0 is a blank too
+    EXPECT_EQ(render_now(), "\x1b[4H\x1b[0;97;44m  ");
+}
+
+TEST_F(RendererTest, GlyphsInUtf8) {
+    render_now();
+    put(2, 0, "\xda\xc4\xbf\x01\x7f", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[3H\x1b[0;37;40m┌─┐☺⌂");
+}
+
+TEST_F(RendererTest, ExactVgaColoursOnATruecolourTerminal) {
+    put(0, 0, "A", 0x6E);
+    EXPECT_EQ(render_now(ColourMode::truecolour),
+              "\x1b[1H\x1b[0;38;2;255;255;85;48;2;170;85;0mA\x1b[?25l");
+}
+
+TEST_F(RendererTest, TheCursorGoesWhereTheScreenHasIt) {
+    render_now();
+    frame.cursor_visible = true;
+    frame.cursor_row = 24;
+    frame.cursor_col = 79;
+    EXPECT_EQ(render_now(), "\x1b[25;80H\x1b[?25h");
+    EXPECT_EQ(render_now(), "");
+    frame.cursor_visible = false;
+    EXPECT_EQ(render_now(), "\x1b[?25l");
+}
+
+TEST_F(RendererTest, AfterTheLastColumnTheCursorIsMovedAgain) {
+    render_now();
+    put(4, 79, "a", 0x07);
+    put(5, 1, "b", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[5;80H\x1b[0;37;40ma\x1b[6;2Hb");
+}
+
+TEST_F(RendererTest, TallerScreenUsesItsRows) {
+    frame.rows = 50;
+    render_now();
+    put(49, 0, "z", 0x07);
+    EXPECT_EQ(render_now(), "\x1b[50H\x1b[0;37;40mz");
+}
+
+}  // namespace
+}  // namespace velk
