@@ -7,13 +7,13 @@
 #include <exception>
 #include <memory>
 
-#include "control/keys.h"
 #include "app/options.h"
-#include "state/program.h"
+#include "control/keys.h"
 #include "control/startup.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/standard_streams.h"
 #include "platform/terminal/terminal_video.h"
+#include "state/program.h"
 
 namespace velk {
 namespace {

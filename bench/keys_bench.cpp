@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "control/keys.h"
-#include "state/program.h"
 #include "control/startup.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
 #include "platform/terminal/renderer.h"
+#include "state/program.h"
 
 namespace velk {
 namespace {
@@ -93,7 +93,7 @@ struct Rig {
         return render_now();
     }
 
-  private:
+private:
     ColourMode mode_;
 };
 

@@ -23,9 +23,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "state/program.h"
 #include "platform/host/host_dos.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 #include "table/scan.h"
 
 namespace velk {

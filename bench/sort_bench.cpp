@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 
-#include "state/program.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 #include "support/null_dos.h"
 #include "table/sort.h"
 

@@ -71,16 +71,10 @@ bool has_highlight(const Program& p) {
            c.active_index >= 0 && c.active_index < p.table.entry_count;
 }
 
-void active_right(Program& p) {
-    move_right(p);
-}
-void active_left(Program& p) {
-    move_left(p);
-}
+void active_right(Program& p) { move_right(p); }
+void active_left(Program& p) { move_left(p); }
 
-void leave_active(Program& p) {
-    p.control.active_mode = 0;
-}
+void leave_active(Program& p) { p.control.active_mode = 0; }
 
 void left_arrow(Program& p) {
     ControlState& c = p.control;

@@ -23,31 +23,18 @@ namespace {
 bool run_sort(Program& p, int mode) {
     switch (mode) {
         case 1:
-        case 11:
-            sort_by_name(p);
-            return true;
+        case 11: sort_by_name(p); return true;
         case 2:
-        case 12:
-            sort_by_size(p);
-            return true;
+        case 12: sort_by_size(p); return true;
         case 3:
-        case 13:
-            sort_by_ext(p);
-            return true;
+        case 13: sort_by_ext(p); return true;
         case 4:
-        case 14:
-            sort_by_age(p);
-            return true;
+        case 14: sort_by_age(p); return true;
         case 5:
-        case 15:
-            sort_by_attrib(p);
-            return true;
+        case 15: sort_by_attrib(p); return true;
         case 6:
-        case 16:
-            sort_by_efficiency(p);
-            return true;
-        default:
-            return false;
+        case 16: sort_by_efficiency(p); return true;
+        default: return false;
     }
 }
 
@@ -59,24 +46,12 @@ void sort_key(Program& p, int mode) {
     set_page_from_top(p);
 }
 
-void sort_name(Program& p) {
-    sort_key(p, 1);
-}
-void sort_size(Program& p) {
-    sort_key(p, 2);
-}
-void sort_ext(Program& p) {
-    sort_key(p, 3);
-}
-void sort_age(Program& p) {
-    sort_key(p, 4);
-}
-void sort_attrib(Program& p) {
-    sort_key(p, 5);
-}
-void sort_efficiency(Program& p) {
-    sort_key(p, 6);
-}
+void sort_name(Program& p) { sort_key(p, 1); }
+void sort_size(Program& p) { sort_key(p, 2); }
+void sort_ext(Program& p) { sort_key(p, 3); }
+void sort_age(Program& p) { sort_key(p, 4); }
+void sort_attrib(Program& p) { sort_key(p, 5); }
+void sort_efficiency(Program& p) { sort_key(p, 6); }
 
 // R: the other direction of the sort in force; the page keeps its positions in the table.
 void reverse_sort(Program& p) {
@@ -101,18 +76,10 @@ void size_key(Program& p, int mode) {
     draw_whole_page(p);
 }
 
-void size_dos(Program& p) {
-    size_key(p, 0);
-}
-void size_waste(Program& p) {
-    size_key(p, 1);
-}
-void size_total(Program& p) {
-    size_key(p, 2);
-}
-void size_all(Program& p) {
-    size_key(p, 4);
-}
+void size_dos(Program& p) { size_key(p, 0); }
+void size_waste(Program& p) { size_key(p, 1); }
+void size_total(Program& p) { size_key(p, 2); }
+void size_all(Program& p) { size_key(p, 4); }
 
 void toggle_case(Program& p) {
     leave_active(p);
@@ -168,24 +135,12 @@ void user_command_key(Program& p) {
     draw_info_lines(p);
 }
 
-void esc_key(Program& p) {
-    shutdown(p);
-}
-void enter_key(Program& p) {
-    change_to_entry(p);
-}
-void del_key(Program& p) {
-    toggle_mark(p);
-}
-void plus_key(Program& p) {
-    toggle_read_only(p);
-}
-void v_key(Program& p) {
-    view_entry(p, 0);
-}
-void l_key(Program& p) {
-    view_entry(p, 1);
-}
+void esc_key(Program& p) { shutdown(p); }
+void enter_key(Program& p) { change_to_entry(p); }
+void del_key(Program& p) { toggle_mark(p); }
+void plus_key(Program& p) { toggle_read_only(p); }
+void v_key(Program& p) { view_entry(p, 0); }
+void l_key(Program& p) { view_entry(p, 1); }
 
 struct KeyBinding {
     int scan_code;

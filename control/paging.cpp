@@ -59,9 +59,7 @@ void fit_page(Program& p) {
 
 // drawn_count and end_index - top_index differ only after a short last page was drawn and
 // Up then moved the list back; the next page then begins after the last entry shown.
-int next_page_top(const Program& p) {
-    return p.control.end_index;
-}
+int next_page_top(const Program& p) { return p.control.end_index; }
 
 void page_home(Program& p) {
     if (p.control.top_index == 0) return;

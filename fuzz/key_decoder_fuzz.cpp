@@ -11,9 +11,7 @@
 
 namespace {
 
-bool bad_key(const velk::BiosKey& key) {
-    return key.scan == 0 && key.ch != 0 && key.ch < 0x80;
-}
+bool bad_key(const velk::BiosKey& key) { return key.scan == 0 && key.ch != 0 && key.ch < 0x80; }
 
 void check_steps(const uint8_t* data, std::size_t size) {
     for (bool timed_out : {false, true}) {

@@ -4,9 +4,7 @@
 namespace velk {
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Fills one field from `part`: '*' turns the rest into '?', and stops the field.
 void fill_field(std::string_view part, char* field, std::size_t width) {

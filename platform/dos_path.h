@@ -15,9 +15,7 @@ struct DosPath {
     std::vector<std::string_view> parts;  // the non-empty components, '.' and '..' included
 };
 
-inline bool is_dos_separator(char c) {
-    return c == '\\' || c == '/';
-}
+inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
 
 DosPath parse_dos_path(std::string_view text);
 

@@ -63,8 +63,8 @@ uint16_t hide_cursor(Platform& p) {
 
 void set_cursor_shape(Platform& p, uint16_t shape) { p.video.cursor_shape = shape; }
 
-void scroll_window(Platform& p, int top, int left, int bottom, int right, int count,
-                   int direction, int attr) {
+void scroll_window(Platform& p, int top, int left, int bottom, int right, int count, int direction,
+                   int attr) {
     Video& v = p.video;
     if (top < 0) top = 0;
     if (left < 0) left = 0;
@@ -103,8 +103,7 @@ void put_chars(Platform& p, uint8_t ch, int count, int attr) {
     p.video.changed();
 }
 
-void draw_box(Platform& p, int top, int left, int bottom, int right, int fill_attr,
-              int line_attr) {
+void draw_box(Platform& p, int top, int left, int bottom, int right, int fill_attr, int line_attr) {
     scroll_window(p, top, left, bottom, right, 0, 6, fill_attr);
     const int inner = right - left - 1;
     if (inner > 0) {

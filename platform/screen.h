@@ -24,14 +24,13 @@ uint16_t hide_cursor(Platform& p);
 void set_cursor_shape(Platform& p, uint16_t shape);
 
 // Scrolls the rectangle by `count` rows, up for direction 6 and down for 7; count 0 blanks it.
-void scroll_window(Platform& p, int top, int left, int bottom, int right, int count,
-                   int direction, int attr);
+void scroll_window(Platform& p, int top, int left, int bottom, int right, int count, int direction,
+                   int attr);
 // Blanks rows 0..last_row, columns 0..cols-1 in saved_attr; cursor to 0,0.
 void clear_screen_area(Platform& p, int last_row, int cols);
 // Writes `ch` `count` times from the cursor rightwards; the cursor stays.
 void put_chars(Platform& p, uint8_t ch, int count, int attr);
-void draw_box(Platform& p, int top, int left, int bottom, int right, int fill_attr,
-              int line_attr);
+void draw_box(Platform& p, int top, int left, int bottom, int right, int fill_attr, int line_attr);
 // Writes the text from the cursor and leaves the cursor just after it.
 void put_text(Platform& p, int bios, int attr, const char* text);
 void put_text_centered(Platform& p, int row, int width, int bios, int attr, const char* text);

@@ -33,12 +33,8 @@ void Video::teletype(char c) {
         ++generation_;
     };
     switch (c) {
-        case '\r':
-            cursor_col = 0;
-            break;
-        case '\n':
-            line_feed();
-            break;
+        case '\r': cursor_col = 0; break;
+        case '\n': line_feed(); break;
         case '\b':
             if (cursor_col > 0) --cursor_col;
             break;

@@ -22,12 +22,8 @@ constexpr std::size_t entry_line_length = 39;
 void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t capacity) {
     const char* figure = e.size_text;
     switch (p.control.size_mode) {
-        case 1:
-            figure = e.waste_text;
-            break;
-        case 2:
-            figure = e.total_text;
-            break;
+        case 1: figure = e.waste_text; break;
+        case 2: figure = e.total_text; break;
         case 4: {
             if (e.kind_mark == 'x') {
                 std::snprintf(line, capacity, "%-8s %-3s%c %9llu  %8llu  %4.1f", e.name, e.ext,
@@ -46,8 +42,7 @@ void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t 
             }
             return;
         }
-        default:
-            break;
+        default: break;
     }
     std::snprintf(line, capacity, "%-8s %-3s%c %9s %6s %8s", e.name, e.ext, e.flag_char, figure,
                   e.time_text, e.date_text);

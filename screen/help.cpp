@@ -57,12 +57,8 @@ void run_help(Program& p, int number) {
 
 }  // namespace
 
-void help_page1(Program& p) {
-    run_help(p, 1);
-}
+void help_page1(Program& p) { run_help(p, 1); }
 
-void help_page2(Program& p) {
-    run_help(p, 2);
-}
+void help_page2(Program& p) { run_help(p, 2); }
 
 }  // namespace velk

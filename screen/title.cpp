@@ -21,16 +21,11 @@ constexpr uint8_t single_line = 179;
 // The label of each size mode; all are 24 characters, so one covers another exactly.
 const char* size_label(int size_mode) {
     switch (size_mode) {
-        case 0:
-            return " F1: help DOS           ";
-        case 1:
-            return " F1: help WASTE         ";
-        case 2:
-            return " F1: help TOTAL         ";
-        case 4:
-            return " F1: help SIZE/WASTE/EFF";
-        default:
-            return "";
+        case 0: return " F1: help DOS           ";
+        case 1: return " F1: help WASTE         ";
+        case 2: return " F1: help TOTAL         ";
+        case 4: return " F1: help SIZE/WASTE/EFF";
+        default: return "";
     }
 }
 

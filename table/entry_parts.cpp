@@ -12,13 +12,9 @@ namespace {
 
 constexpr char dir_text[] = "...dir...";
 
-FileEntry& current_entry(Program& p) {
-    return p.table.entries[p.table.entry_count];
-}
+FileEntry& current_entry(Program& p) { return p.table.entries[p.table.entry_count]; }
 
-bool is_dot_dot(const char* name) {
-    return name[0] == '.' && name[1] == '.';
-}
+bool is_dot_dot(const char* name) { return name[0] == '.' && name[1] == '.'; }
 
 }  // namespace
 

@@ -96,53 +96,28 @@ void sort_by(Program& p, SortKey key, int forward_mode, bool forward_descending)
 
 }  // namespace
 
-void sort_by_name(Program& p) {
-    sort_by(p, SortKey::name, 1, false);
-}
-void sort_by_size(Program& p) {
-    sort_by(p, SortKey::size, 2, false);
-}
-void sort_by_ext(Program& p) {
-    sort_by(p, SortKey::ext, 3, false);
-}
-void sort_by_age(Program& p) {
-    sort_by(p, SortKey::age, 4, true);
-}
-void sort_by_attrib(Program& p) {
-    sort_by(p, SortKey::attrib, 5, true);
-}
-void sort_by_efficiency(Program& p) {
-    sort_by(p, SortKey::efficiency, 6, true);
-}
+void sort_by_name(Program& p) { sort_by(p, SortKey::name, 1, false); }
+void sort_by_size(Program& p) { sort_by(p, SortKey::size, 2, false); }
+void sort_by_ext(Program& p) { sort_by(p, SortKey::ext, 3, false); }
+void sort_by_age(Program& p) { sort_by(p, SortKey::age, 4, true); }
+void sort_by_attrib(Program& p) { sort_by(p, SortKey::attrib, 5, true); }
+void sort_by_efficiency(Program& p) { sort_by(p, SortKey::efficiency, 6, true); }
 
 void apply_sort(Program& p) {
     switch (p.control.sort_mode) {
         case 1:
-        case 11:
-            sort_by_name(p);
-            break;
+        case 11: sort_by_name(p); break;
         case 2:
-        case 12:
-            sort_by_size(p);
-            break;
+        case 12: sort_by_size(p); break;
         case 3:
-        case 13:
-            sort_by_ext(p);
-            break;
+        case 13: sort_by_ext(p); break;
         case 4:
-        case 14:
-            sort_by_age(p);
-            break;
+        case 14: sort_by_age(p); break;
         case 5:
-        case 15:
-            sort_by_attrib(p);
-            break;
+        case 15: sort_by_attrib(p); break;
         case 6:
-        case 16:
-            sort_by_efficiency(p);
-            break;
-        default:
-            break;
+        case 16: sort_by_efficiency(p); break;
+        default: break;
     }
 }
 

@@ -74,10 +74,8 @@ Key build_key(const FileEntry& e, SortKey kind, int size_mode) {
             // A directory is below every file, a file of 0 bytes included.
             if (is_directory_size(e)) return Key{0, 0, 0};
             return Key{1, size_column(e, size_mode), 0};
-        case SortKey::attrib:
-            return Key{static_cast<uint64_t>(e.attrib + 32768), 0, 0};
-        case SortKey::efficiency:
-            return Key{float_order(e.efficiency), 0, 0};
+        case SortKey::attrib: return Key{static_cast<uint64_t>(e.attrib + 32768), 0, 0};
+        case SortKey::efficiency: return Key{float_order(e.efficiency), 0, 0};
     }
     return Key{};
 }

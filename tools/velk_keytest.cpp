@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "state/program.h"
 #include "platform/host/host_dos.h"
 #include "platform/screen.h"
 #include "platform/terminal/terminal_video.h"
+#include "state/program.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ struct HostTarget;
 struct TextWriter;
 
 class HostDos : public Dos {
-  public:
+public:
     explicit HostDos(Console& console);
     ~HostDos() override;
     HostDos(const HostDos&) = delete;
@@ -45,7 +45,7 @@ class HostDos : public Dos {
     bool read_stdin_line(char* buffer, std::size_t limit) override;
     int run_command(const char* line) override;
 
-  private:
+private:
     // Finds the entry that an action's path names: through the snapshot when the path's
     // directory is the snapshot's, else by the path rules on the disk.
     bool locate(const char* path, HostTarget& target);

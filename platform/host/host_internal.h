@@ -70,10 +70,10 @@ void pack_fat_time(time_t when, uint16_t& date, uint16_t& time);
 // pack_fat_time remembering its last time: the entries of one directory often share theirs.
 // One serves one listing, so that a change of time zone between listings is seen.
 class FatTimePacker {
-  public:
+public:
     void pack(time_t when, uint16_t& date, uint16_t& time);
 
-  private:
+private:
     bool known_ = false;
     time_t when_ = 0;
     uint16_t date_ = 0;

@@ -27,9 +27,7 @@ constexpr DosNameChars dos_name_chars;
 
 }  // namespace
 
-bool is_dos_name_char(unsigned char c) {
-    return dos_name_chars.valid[c];
-}
+bool is_dos_name_char(unsigned char c) { return dos_name_chars.valid[c]; }
 
 bool is_valid_short_name(std::string_view name) {
     const std::size_t dot = name.find('.');

@@ -1,9 +1,10 @@
 // Closed standard streams at start are opened on /dev/null.
 #include "platform/host/standard_streams.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace velk {
 

@@ -53,12 +53,8 @@ struct MemoryDos::Writer {
 
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool same_name(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -263,9 +259,7 @@ std::string MemoryDos::text_of(const std::string& path) const {
     return node->text;
 }
 
-bool MemoryDos::exists(const std::string& path) const {
-    return resolve(path) != nullptr;
-}
+bool MemoryDos::exists(const std::string& path) const { return resolve(path) != nullptr; }
 
 uint8_t MemoryDos::attr_of(const std::string& path) const {
     const Node* node = resolve(path);
@@ -366,9 +360,7 @@ int MemoryDos::delete_file(const char* path) {
 
 // ---- Drives and directories ----
 
-int MemoryDos::current_drive() {
-    return current_ == nullptr ? 3 : current_->letter - 'A' + 1;
-}
+int MemoryDos::current_drive() { return current_ == nullptr ? 3 : current_->letter - 'A' + 1; }
 
 void MemoryDos::select_drive(int drive) {
     if (drive < 1 || drive > 26) return;
@@ -499,13 +491,9 @@ int MemoryDos::close_text(TextHandle handle) {
     return 0;
 }
 
-void MemoryDos::console_text(const std::string& text) {
-    console_.write(text.data(), text.size());
-}
+void MemoryDos::console_text(const std::string& text) { console_.write(text.data(), text.size()); }
 
-void MemoryDos::write_stdout(const char* text) {
-    console_text(with_crlf(text));
-}
+void MemoryDos::write_stdout(const char* text) { console_text(with_crlf(text)); }
 
 bool MemoryDos::read_stdin_line(char* buffer, std::size_t limit) {
     return console_.read_line(buffer, limit);

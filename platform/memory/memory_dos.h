@@ -16,7 +16,7 @@
 namespace velk {
 
 class MemoryDos : public Dos {
-  public:
+public:
     explicit MemoryDos(Console& console);
     ~MemoryDos() override;
 
@@ -72,7 +72,7 @@ class MemoryDos : public Dos {
     struct Node;
     struct Drive;
 
-  private:
+private:
     struct Location;
     struct Snapshot;
     struct Writer;

@@ -22,9 +22,9 @@ public:
     void write(const char* text, std::size_t length) override;
     bool read_line(char* buffer, std::size_t limit) override;
 
-    std::string output;              // everything written, byte for byte
-    std::deque<std::string> lines;   // lines that read_line hands out, in order
-    int released = 0;                // release_terminal calls, for tests of running programs
+    std::string output;             // everything written, byte for byte
+    std::deque<std::string> lines;  // lines that read_line hands out, in order
+    int released = 0;               // release_terminal calls, for tests of running programs
     void release_terminal() override { ++released; }
 
 private:
@@ -36,7 +36,10 @@ public:
     MemoryVideo() : console_(this) {}
     AdapterInfo adapter() override { return adapter_info; }
     int read_key() override;
-    void discard_typeahead() override { discarded += keys.size(); keys.clear(); }
+    void discard_typeahead() override {
+        discarded += keys.size();
+        keys.clear();
+    }
     Console& console() override { return console_; }
 
     // The text of one row (code page 437 bytes, code 0 as a blank) and its attributes.
@@ -44,7 +47,7 @@ public:
     std::string row_attrs(int row) const;  // two hex digits per cell
 
     AdapterInfo adapter_info;
-    std::deque<int> keys;                  // scan codes still to come
+    std::deque<int> keys;  // scan codes still to come
     std::size_t discarded = 0;
     MemoryConsole console_;
 };

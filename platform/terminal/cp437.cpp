@@ -8,6 +8,7 @@
 namespace velk {
 namespace {
 
+// clang-format off
 constexpr std::array<char16_t, 256> glyphs = {
     // 00h-0Fh: 00h is a blank, the others the graphic glyphs of the control codes
     u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
@@ -30,6 +31,7 @@ constexpr std::array<char16_t, 256> glyphs = {
     u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
     u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
 };
+// clang-format on
 
 // Each glyph's UTF-8 form: up to three bytes and the length.
 struct Utf8Table {
@@ -77,7 +79,8 @@ std::string_view cp437_utf8(uint8_t code) {
 
 int cp437_from_code_point(char32_t code_point) {
     const auto& r = table().reverse;
-    const auto it = std::lower_bound(r.begin(), r.end(), std::pair<char32_t, uint8_t>{code_point, 0});
+    const auto it =
+        std::lower_bound(r.begin(), r.end(), std::pair<char32_t, uint8_t>{code_point, 0});
     if (it == r.end() || it->first != code_point) return -1;
     return it->second;
 }

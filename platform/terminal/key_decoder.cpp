@@ -33,8 +33,8 @@ constexpr std::array<uint8_t, 128> char_scan = [] {
     const struct {
         const char* chars;
         uint8_t scan;
-    } others[] = {{"[{", 26}, {"]}", 27}, {";:", 39}, {"'\"", 40}, {"`~", 41},
-                  {"\\|", 43}, {",<", 51}, {".>", 52}, {"/?", 53}, {" ", 57}};
+    } others[] = {{"[{", 26},  {"]}", 27}, {";:", 39}, {"'\"", 40}, {"`~", 41},
+                  {"\\|", 43}, {",<", 51}, {".>", 52}, {"/?", 53},  {" ", 57}};
     for (const auto& o : others)
         for (int i = 0; o.chars[i] != 0; ++i) t[static_cast<uint8_t>(o.chars[i])] = o.scan;
     return t;
@@ -68,13 +68,16 @@ BiosKey with_alt(BiosKey key) {
     return {key.scan, 0};
 }
 
+// clang-format off
 enum Special : uint8_t {
     up, down, left, right, home, end, page_up, page_down, insert, del, centre,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, none = 0xFF
 };
+// clang-format on
 enum Modifier : uint8_t { plain, shift, ctrl, alt };
 
 // BIOS codes of the special keys: plain, Shift, Ctrl, Alt (0: the BIOS gives no key).
+// clang-format off
 constexpr uint8_t special_codes[][4] = {
     {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
     {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
@@ -83,6 +86,7 @@ constexpr uint8_t special_codes[][4] = {
     {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},
     {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
 };
+// clang-format on
 
 // The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8) as the one the BIOS
 // honours first: Alt, then Ctrl, then Shift.
@@ -126,6 +130,7 @@ struct TildeEntry {
     Special key;
     Modifier modifier;
 };
+// clang-format off
 constexpr TildeEntry tilde_keys[] = {
     {1, home, plain},   {2, insert, plain}, {3, del, plain},    {4, end, plain},
     {5, page_up, plain}, {6, page_down, plain}, {7, home, plain}, {8, end, plain},
@@ -135,18 +140,21 @@ constexpr TildeEntry tilde_keys[] = {
     {25, f3, shift},    {26, f4, shift},    {28, f5, shift},    {29, f6, shift},
     {31, f7, shift},    {32, f8, shift},    {33, f9, shift},    {34, f10, shift},
 };
+// clang-format on
 
 // SS3 keys of the application keypad, with the characters they type.
 struct KeypadEntry {
     uint8_t final;
     BiosKey key;
 };
+// clang-format off
 constexpr KeypadEntry keypad_keys[] = {
     {'p', {82, '0'}}, {'q', {79, '1'}}, {'r', {80, '2'}}, {'s', {81, '3'}}, {'t', {75, '4'}},
     {'u', {76, '5'}}, {'v', {77, '6'}}, {'w', {71, '7'}}, {'x', {72, '8'}}, {'y', {73, '9'}},
     {'n', {83, '.'}}, {'k', {78, '+'}}, {'m', {74, '-'}}, {'j', {55, '*'}}, {'o', {53, '/'}},
     {'M', {28, 0x0D}},
 };
+// clang-format on
 
 // A key given by its character code with modifiers (CSI code;m u and CSI 27;m;code ~).
 bool coded_key(int code, int param, BiosKey& key) {
@@ -184,7 +192,10 @@ bool sequence_key(bool ss3, const Params& p, uint8_t final, BiosKey& key) {
                     return true;
                 }
         if (n == 0 && final >= 'a' && final <= 'd')  // rxvt: Ctrl with the arrows
-            return special_key(final == 'a' ? up : final == 'b' ? down : final == 'c' ? right : left,
+            return special_key(final == 'a'   ? up
+                               : final == 'b' ? down
+                               : final == 'c' ? right
+                                              : left,
                                ctrl, key);
         return special_key(letter_special(final), modifier_of(param), key);
     }
@@ -201,7 +212,8 @@ bool sequence_key(bool ss3, const Params& p, uint8_t final, BiosKey& key) {
                 m = modifier_of(v[1]);
             }
             for (const auto& t : tilde_keys)
-                if (t.number == v[0]) return special_key(t.key, m > t.modifier ? m : t.modifier, key);
+                if (t.number == v[0])
+                    return special_key(t.key, m > t.modifier ? m : t.modifier, key);
             return false;
         }
         case 'u':
@@ -216,12 +228,16 @@ bool sequence_key(bool ss3, const Params& p, uint8_t final, BiosKey& key) {
         case 'c':
         case 'd':  // rxvt: Shift with the arrows
             if (n != 0) return false;
-            return special_key(final == 'a' ? up : final == 'b' ? down : final == 'c' ? right : left,
+            return special_key(final == 'a'   ? up
+                               : final == 'b' ? down
+                               : final == 'c' ? right
+                                              : left,
                                shift, key);
         default:
             if (n == 0 || (n == 1 && v[0] == 1))
                 return special_key(letter_special(final), plain, key);
-            if (n == 2 && v[0] == 1) return special_key(letter_special(final), modifier_of(v[1]), key);
+            if (n == 2 && v[0] == 1)
+                return special_key(letter_special(final), modifier_of(v[1]), key);
             return false;
     }
 }
@@ -261,8 +277,8 @@ DecodeStep character_key(const uint8_t* bytes, std::size_t length, bool timed_ou
 
 // A control sequence after ESC [ or ESC O, starting at `start` (the byte after the
 // introducer). Returns the step with `used` counted from the ESC.
-DecodeStep decode_sequence(const uint8_t* bytes, std::size_t length, std::size_t start,
-                           bool ss3, bool timed_out) {
+DecodeStep decode_sequence(const uint8_t* bytes, std::size_t length, std::size_t start, bool ss3,
+                           bool timed_out) {
     Params p;
     bool in_number = false;
     for (std::size_t i = start; i < length; ++i) {

@@ -151,7 +151,8 @@ void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::str
                         rewrite += is_blank(want[c].ch) ? 1 : cp437_utf8(want[c].ch).size();
                     }
                     if (can_rewrite && rewrite <= forward_cost(gap)) {
-                        for (int c = shown.cursor_col; c < col; ++c) put_cell(shown, want[c], mode, out);
+                        for (int c = shown.cursor_col; c < col; ++c)
+                            put_cell(shown, want[c], mode, out);
                     } else {
                         out += "\x1b[";
                         if (gap > 1) append_number(gap, out);

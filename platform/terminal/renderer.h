@@ -17,9 +17,9 @@ enum class ColourMode { ansi16, truecolour };
 // What the terminal shows, as far as the renderer knows it.
 struct TerminalImage {
     std::array<Cell, video_cols * video_max_rows> cells{};
-    bool valid = false;     // false: unknown, so every cell is sent
-    int sgr = -1;           // the attribute the terminal's SGR state stands at; -1 unknown
-    int cursor_row = -1;    // where the terminal's cursor stands; -1 unknown
+    bool valid = false;   // false: unknown, so every cell is sent
+    int sgr = -1;         // the attribute the terminal's SGR state stands at; -1 unknown
+    int cursor_row = -1;  // where the terminal's cursor stands; -1 unknown
     int cursor_col = -1;
     int cursor_visible = -1;  // 1 shown, 0 hidden, -1 unknown
 };

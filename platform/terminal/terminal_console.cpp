@@ -120,12 +120,8 @@ bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
     return true;
 }
 
-void TerminalConsole::release_terminal() {
-    video_.release();
-}
+void TerminalConsole::release_terminal() { video_.release(); }
 
-void TerminalConsole::reclaim_terminal() {
-    video_.reclaim();
-}
+void TerminalConsole::reclaim_terminal() { video_.reclaim(); }
 
 }  // namespace velk

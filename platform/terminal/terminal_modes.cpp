@@ -42,9 +42,7 @@ constexpr char clear_black[] = "\x1b[0;40m\x1b[2J";
 constexpr char cursor_off[] = "\x1b[?25l";
 constexpr char normal_mode[] = "\x1b[0m\x1b[?7h\x1b>\x1b[?25h";
 
-void put(const char* text) {
-    write_terminal(text, std::strlen(text));
-}
+void put(const char* text) { write_terminal(text, std::strlen(text)); }
 
 void apply_raw() {
     if (record.fd < 0) return;
@@ -161,9 +159,7 @@ void on_resize(int) {
     errno = saved;
 }
 
-void at_exit() {
-    restore(true);
-}
+void at_exit() { restore(true); }
 
 void handle(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -194,9 +190,7 @@ bool open_terminal() {
     return true;
 }
 
-int terminal_fd() {
-    return record.fd;
-}
+int terminal_fd() { return record.fd; }
 
 bool terminal_size(int& cols, int& rows) {
     winsize ws{};
@@ -217,9 +211,7 @@ void enter_full_screen(bool clear) {
     apply_full(clear);
 }
 
-bool full_screen() {
-    return record.full_applied != 0;
-}
+bool full_screen() { return record.full_applied != 0; }
 
 void leave_terminal(bool line_end) {
     record.want_raw = 0;
@@ -252,9 +244,7 @@ void install_signal_handlers() {
     handle(SIGWINCH, on_resize, SA_RESTART);
 }
 
-int wake_fd() {
-    return record.wake_read;
-}
+int wake_fd() { return record.wake_read; }
 
 bool take_repaint_request() {
     if (record.wake_read >= 0) {

@@ -51,9 +51,7 @@ int detected_last_row(int terminal_rows) {
     return 24;
 }
 
-TerminalVideo::TerminalVideo() : console_(*this) {
-    out_.reserve(16384);
-}
+TerminalVideo::TerminalVideo() : console_(*this) { out_.reserve(16384); }
 
 TerminalVideo::~TerminalVideo() {
     if (opened_) finish();
@@ -237,9 +235,7 @@ BiosKey TerminalVideo::read_bios_key() {
     }
 }
 
-int TerminalVideo::read_key() {
-    return read_bios_key().scan;
-}
+int TerminalVideo::read_key() { return read_bios_key().scan; }
 
 void TerminalVideo::discard_typeahead() {
     if (!opened_) return;

@@ -24,7 +24,7 @@ namespace velk {
 int detected_last_row(int terminal_rows);
 
 class TerminalVideo : public Video {
-  public:
+public:
     TerminalVideo();  // opens nothing yet
     ~TerminalVideo() override;
     TerminalVideo(const TerminalVideo&) = delete;
@@ -50,7 +50,7 @@ class TerminalVideo : public Video {
     void release();
     void reclaim();
 
-  private:
+private:
     void start_full_screen();
     void clamp_cursor(int& row, int& col) const;
     // Sends what differs from the terminal's image; mutex_ held.

@@ -93,7 +93,7 @@ ChildResult run_child(const std::vector<std::string>& args, const std::string& d
 }
 
 class TempDir {
-  public:
+public:
     TempDir() {
         char pattern[] = "/tmp/velk-options-XXXXXX";
         path = mkdtemp(pattern);

@@ -180,7 +180,7 @@ TEST_F(ActionsTest, PlusOnAFileThatIsGoneChangesNoFlag) {
 }
 
 class RefusingDos : public MemoryDos {
-  public:
+public:
     using MemoryDos::MemoryDos;
     int set_attributes(const char*, uint16_t) override { return 5; }
 };
@@ -420,13 +420,9 @@ void EnterTest::mark_two_and_enter(int answer) {
     EXPECT_GE(index_of("A.TXT"), 0);
 }
 
-TEST_F(EnterTest, MarkedFilesAreDeletedOnYBeforeTheChange) {
-    mark_two_and_enter(k_y);
-}
+TEST_F(EnterTest, MarkedFilesAreDeletedOnYBeforeTheChange) { mark_two_and_enter(k_y); }
 
-TEST_F(EnterTest, MarkedFilesStayOnAnyOtherKeyAndTheChangeHappens) {
-    mark_two_and_enter(k_n);
-}
+TEST_F(EnterTest, MarkedFilesStayOnAnyOtherKeyAndTheChangeHappens) { mark_two_and_enter(k_n); }
 
 // Enter on a file while files are marked: the question, then every mark cleared and the page
 // drawn again (the divider too), so the screen, the count and the marks agree.

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "control/keys.h"
-#include "state/program.h"
 #include "control/startup.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
@@ -21,6 +20,7 @@
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"
 #include "screen/title.h"
+#include "state/program.h"
 
 namespace velk {
 
@@ -63,7 +63,7 @@ enum Key : int {
 // The in-memory screen, with keys that the user types only once the deletion question is
 // shown: the typed-ahead keys are dropped, then these arrive.
 class QuestionVideo : public MemoryVideo {
-  public:
+public:
     void discard_typeahead() override {
         MemoryVideo::discard_typeahead();
         ++questions;

@@ -90,7 +90,7 @@ bool wait_for_file(const fs::path& path) {
 // A listed directory D inside a fresh one whose date is fixed (it is the entry ".."), holding
 // README.TXT, the subdirectory UTIL and a settings file that sorts by name, all dated 1993.
 class ListingKeys : public ::testing::Test {
-  protected:
+protected:
     ListingKeys() {
         char pattern[] = "/tmp/vlXXXXXX";  // eight characters: an 8.3 name of its own
         top = mkdtemp(pattern);

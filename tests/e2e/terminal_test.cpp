@@ -27,9 +27,7 @@ std::string repeat(const std::string& unit, int times) {
     return s;
 }
 
-std::string blanks(int n) {
-    return std::string(static_cast<std::size_t>(n), ' ');
-}
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // The box line that shows the last key: its code and its number.
 std::string last_key(int scan, int count) {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "state/program.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 
 namespace velk::testing {
 
@@ -85,7 +85,7 @@ inline void add_numbered_files(Program& p, int count) {
 
 // A program over the in-memory screen and DOS with that listed directory.
 class ListingFixture : public ::testing::Test {
-  protected:
+protected:
     ListingFixture() {
         dos.add_drive('C', 2048, 1234432);
         dos.add_dir("C:\\DOS");

@@ -48,7 +48,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // A fresh directory that is the working directory (drive C:'s current directory) during the
 // test, and a program over the in-memory screen and the host's DOS.
 class ListingOnDisk : public ::testing::Test {
-  protected:
+protected:
     ListingOnDisk() {
         char pattern[] = "/tmp/velk-listing-XXXXXX";
         dir = mkdtemp(pattern);

@@ -12,7 +12,7 @@ namespace velk::testing {
 namespace {
 
 class ListingWrite : public ListingFixture {
-  protected:
+protected:
     ListingWrite() {
         add_file("README  ", "TXT", 1234, "09:30a", "01-15-93");
         add_dir("UTIL", "02:05p", "03-02-93");

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "state/program.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 #include "support/null_dos.h"
 
 namespace velk {
@@ -18,7 +18,7 @@ namespace velk {
 // Answers full_path with `answer`; on overflow it fails and leaves the first capacity - 1
 // characters, as the real service does.
 class PathDos : public NullDos {
-  public:
+public:
     std::string answer = "C:\\*.*";
     std::string asked;
     int calls = 0;

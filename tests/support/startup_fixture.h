@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "state/program.h"
 #include "control/startup.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 
 namespace velk {
 
 // The in-memory DOS, recording the calls that start-up and the refresh make.
 class SpyDos : public MemoryDos {
-  public:
+public:
     using MemoryDos::MemoryDos;
     int find_first(const char* pattern, uint8_t mask, FindRecord& record) override {
         find_patterns.emplace_back(pattern);

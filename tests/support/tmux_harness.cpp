@@ -141,9 +141,7 @@ std::string trim(std::string s) {
 }
 
 // ANSI colour number to PC colour number: red and blue change places.
-int pc_of_ansi(int a) {
-    return ((a & 1) << 2) | (a & 2) | ((a & 4) >> 2);
-}
+int pc_of_ansi(int a) { return ((a & 1) << 2) | (a & 2) | ((a & 4) >> 2); }
 
 constexpr int vga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -279,17 +277,13 @@ Screen parse_capture(const std::string& text, int cols, int rows) {
 char32_t decode_utf8(const std::string& s) {
     const auto* b = reinterpret_cast<const unsigned char*>(s.data());
     switch (s.size()) {
-        case 1:
-            return b[0];
-        case 2:
-            return ((b[0] & 0x1F) << 6) | (b[1] & 0x3F);
-        case 3:
-            return ((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F);
+        case 1: return b[0];
+        case 2: return ((b[0] & 0x1F) << 6) | (b[1] & 0x3F);
+        case 3: return ((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F);
         case 4:
             return ((b[0] & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) |
                    (b[3] & 0x3F);
-        default:
-            return U'?';
+        default: return U'?';
     }
 }
 
@@ -466,9 +460,7 @@ void TmuxSession::press(const std::string& key) {
     tmux({"send-keys", "-t", "main", key == ";" ? "\\;" : key});
 }
 
-void TmuxSession::type(const std::string& text) {
-    tmux({"send-keys", "-t", "main", "-l", text});
-}
+void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "main", "-l", text}); }
 
 void TmuxSession::send_bytes(std::string_view bytes) {
     std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
@@ -490,9 +482,7 @@ void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
-void TmuxSession::reset_terminal() {
-    tmux({"send-keys", "-t", "main", "-R"});
-}
+void TmuxSession::reset_terminal() { tmux({"send-keys", "-t", "main", "-R"}); }
 
 TerminalModes TmuxSession::modes_now() const {
     TerminalModes modes;
@@ -563,9 +553,7 @@ std::optional<ExitStatus> TmuxSession::wait_for_exit(std::chrono::milliseconds t
     return ExitStatus{std::atoi(read_whole(work_ + "/status").c_str())};
 }
 
-bool TmuxSession::exited() const {
-    return fs::exists(work_ + "/status");
-}
+bool TmuxSession::exited() const { return fs::exists(work_ + "/status"); }
 
 int TmuxSession::pid() const {
     if (!fs::exists(work_ + "/pid")) return -1;

@@ -83,7 +83,7 @@ struct ExitStatus {
 };
 
 class TmuxSession {
-  public:
+public:
     struct Options {
         std::string program;  // absolute path
         std::vector<std::string> args;
@@ -142,7 +142,7 @@ class TmuxSession {
 
     const std::string& directory() const { return directory_; }
 
-  private:
+private:
     std::string tmux(const std::vector<std::string>& args, bool check = true) const;
     std::string read_flags() const;
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "state/program.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "state/program.h"
 #include "table/scan.h"
 #include "table/summary.h"
 

@@ -20,7 +20,7 @@ namespace {
 // The in-memory DOS with a look at the screen at the first find next, while the scan reads,
 // and a count of the full-path requests.
 class WatchedDos : public MemoryDos {
-  public:
+public:
     WatchedDos(Console& console, MemoryVideo& video) : MemoryDos(console), video_(video) {}
     int find_next(FindRecord& record) override {
         if (row_10_while_reading.empty()) row_10_while_reading = video_.row_text(10);
@@ -33,7 +33,7 @@ class WatchedDos : public MemoryDos {
     std::string row_10_while_reading;
     int full_path_calls = 0;
 
-  private:
+private:
     MemoryVideo& video_;
 };
 

@@ -48,30 +48,18 @@ std::tuple<int, uint64_t> size_key(const FileEntry& e, int size_mode) {
 // Whether the records at i (a) and at j (b) are exchanged in the given mode.
 bool exchange_test(const FileEntry& a, const FileEntry& b, int mode, int size_mode) {
     switch (mode) {
-        case 1:
-            return name_key(a) > name_key(b);
-        case 11:
-            return name_key(b) > name_key(a);
-        case 2:
-            return size_key(a, size_mode) > size_key(b, size_mode);
-        case 12:
-            return size_key(b, size_mode) > size_key(a, size_mode);
-        case 3:
-            return ext_key(a) > ext_key(b);
-        case 13:
-            return ext_key(b) > ext_key(a);
-        case 4:
-            return age_key(b) > age_key(a);
-        case 14:
-            return age_key(a) > age_key(b);
-        case 5:
-            return b.attrib > a.attrib;
-        case 15:
-            return b.attrib < a.attrib;
-        case 6:
-            return b.efficiency > a.efficiency;
-        case 16:
-            return b.efficiency < a.efficiency;
+        case 1: return name_key(a) > name_key(b);
+        case 11: return name_key(b) > name_key(a);
+        case 2: return size_key(a, size_mode) > size_key(b, size_mode);
+        case 12: return size_key(b, size_mode) > size_key(a, size_mode);
+        case 3: return ext_key(a) > ext_key(b);
+        case 13: return ext_key(b) > ext_key(a);
+        case 4: return age_key(b) > age_key(a);
+        case 14: return age_key(a) > age_key(b);
+        case 5: return b.attrib > a.attrib;
+        case 15: return b.attrib < a.attrib;
+        case 6: return b.efficiency > a.efficiency;
+        case 16: return b.efficiency < a.efficiency;
     }
     return false;
 }
@@ -133,9 +121,7 @@ FileEntry directory(const char* found) {
 }
 
 // Each test record carries its own number in row and col, which travel with it.
-int id_of(const FileEntry& e) {
-    return e.row | e.col << 8;
-}
+int id_of(const FileEntry& e) { return e.row | e.col << 8; }
 void set_id(FileEntry& e, int id) {
     e.row = static_cast<uint8_t>(id & 0xFF);
     e.col = static_cast<uint8_t>(id >> 8);

@@ -23,7 +23,7 @@
 namespace velk::testing {
 
 class HostDirTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         old_cwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         char name[] = "/tmp/vkXXXXXX";
@@ -136,7 +136,7 @@ class HostDirTest : public ::testing::Test {
     MemoryConsole console;
     HostDos dos{console};
 
-  private:
+private:
     int old_cwd_ = -1;
     std::string old_path_;
     std::vector<std::string> opened_;

@@ -19,7 +19,7 @@ std::string cwd_now() {
 }
 
 class HostInterpreter : public HostDirTest {
-  protected:
+protected:
     void SetUp() override {
         HostDirTest::SetUp();
         if (const char* pager = std::getenv("PAGER")) old_pager_ = pager;
@@ -38,7 +38,7 @@ class HostInterpreter : public HostDirTest {
         make_script(rel, "printf '%s\\n' \"$(pwd)\" \"$#\" \"$@\" > " + host("ran") + "\n");
     }
 
-  private:
+private:
     std::string old_pager_;
 };
 

@@ -13,7 +13,7 @@ namespace velk::testing {
 namespace {
 
 class HostText : public HostDirTest {
-  protected:
+protected:
     void SetUp() override {
         HostDirTest::SetUp();
         old_umask_ = umask(022);
@@ -30,7 +30,7 @@ class HostText : public HostDirTest {
         return dos.close_text(h);
     }
 
-  private:
+private:
     mode_t old_umask_ = 0;
 };
 

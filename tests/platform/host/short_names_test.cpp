@@ -11,9 +11,7 @@
 namespace velk {
 namespace {
 
-std::string short_name_alone(const std::string& host) {
-    return make_short_names({host})[0];
-}
+std::string short_name_alone(const std::string& host) { return make_short_names({host})[0]; }
 
 TEST(ShortNames, NameAloneInItsDirectory) {
     struct Case {

@@ -161,11 +161,11 @@ TEST(KeyDecoder, CharactersOutsideAsciiAreKeysOfScanCodeZero) {
     } cases[] = {
         {"\xc3\xa9"
          "c",
-         {{0, 0x82}, {46, 'c'}}},                       // e acute
-        {"\xe2\x96\x91", {{0, 0xB0}}},                 // light shade
-        {"\xe2\x82\xac", {{0, 0}}},                    // the euro sign: not in the code page
-        {"\xf0\x9f\x98\x80", {{0, 0}}},                // an emoji
-        {"\xe2\x98\xba", {{0, 0}}},                    // a glyph of a control code
+         {{0, 0x82}, {46, 'c'}}},        // e acute
+        {"\xe2\x96\x91", {{0, 0xB0}}},   // light shade
+        {"\xe2\x82\xac", {{0, 0}}},      // the euro sign: not in the code page
+        {"\xf0\x9f\x98\x80", {{0, 0}}},  // an emoji
+        {"\xe2\x98\xba", {{0, 0}}},      // a glyph of a control code
         {"\xc3"
          "c",
          {{46, 'c'}}},  // a lead byte without its continuation
