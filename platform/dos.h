@@ -112,6 +112,11 @@ public:
 
     // Runs a command line through the command interpreter and waits for it.
     virtual int run_command(const char* line) = 0;
+
+    // Why the latest call that failed failed, in a few words for the user ("Access denied",
+    // "changed since it was listed", "No space left on device"); empty when the
+    // implementation has no more to say than the DOS error code.
+    virtual const char* last_error_text() const { return ""; }
 };
 
 }  // namespace velk
