@@ -1,0 +1,49 @@
+// The tails in use while aliases are given: every taken name of the shape PREFIX~N[.EXT] is a
+// number N in the family of its prefix and extension, and the lowest free number from a
+// start is found by jumping over the taken ones, so giving n aliases costs n steps however the
+// names collide.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk {
+
+// A name's parts for its alias: upper-cased, spaces, leading dots and every dot but the last
+// dropped, invalid bytes as '_'; the base stands before the last dot, the extension is the
+// first three characters after it.
+struct AliasParts {
+    std::string base;
+    std::string ext;
+};
+AliasParts alias_parts(std::string_view upper);
+
+class TailTable {
+public:
+    explicit TailTable(std::size_t expected = 0);
+    // Marks a valid short name as taken (only one shaped like an alias can meet a candidate).
+    void block(std::string_view short_name);
+    // The alias with the lowest free tail for `parts`, marked taken; empty when every tail up
+    // to ~9999999 is taken.
+    std::string give(const AliasParts& parts);
+
+private:
+    struct Slot {
+        uint64_t family = 0;
+        uint32_t number = 0;  // 0: empty (tails start at 1)
+        uint32_t next = 0;    // a number at or before the next free one of the family
+    };
+    Slot* find(uint64_t family, uint32_t number);
+    void insert(uint64_t family, uint32_t number);
+    uint32_t lowest_free(uint64_t family, uint32_t from);
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::vector<Slot*> path_;
+};
+
+}  // namespace velk
