@@ -172,8 +172,7 @@ void DirectoryNames::name_all(const std::vector<std::string>& hosts, std::vector
         if (!aliases[i].empty()) ids[i] = give(hosts[i], aliases[i]);
 }
 
-std::string DirectoryNames::name_one(const std::vector<std::string>& hosts,
-                                     std::string_view name) {
+std::string DirectoryNames::name_one(const std::vector<std::string>& hosts, std::string_view name) {
     if (const Id given = find_host(name); given != none) return std::string(dos(given));
     const std::string upper = upper_ascii(name);
     bool shared = false;

@@ -32,9 +32,7 @@ public:
     // The entry holding DOS name `dos` (any case).
     Id find_dos(std::string_view dos) const;
     std::string_view host(Id id) const { return hosts_[id]; }
-    std::string_view dos(Id id) const {
-        return std::string_view(dos_[id].text, dos_[id].length);
-    }
+    std::string_view dos(Id id) const { return std::string_view(dos_[id].text, dos_[id].length); }
     std::size_t size() const { return hosts_.size(); }
 
 private:

@@ -30,15 +30,15 @@ void put_handle(FindRecord& record, uint64_t generation, uint32_t position) {
     std::memcpy(record.search_state + 12, &position, sizeof position);
 }
 
-void fill_record(FindRecord& record, const HostSnapshot& snap, std::size_t entry) {
-    const EntryProperties& p = snap.props[entry];
+void fill_record(FindRecord& record, HostSnapshot& snap, std::size_t entry) {
+    const EntryProperties& p = *snap.props(entry);
     record.find_attrib = p.attrib;
     record.find_time = p.time;
     record.find_date = p.date;
     record.find_size = p.size;
     std::memset(record.find_name, 0, sizeof record.find_name);
-    std::memcpy(record.find_name, snap.dos_names[entry].c_str(),
-                std::min(snap.dos_names[entry].size(), sizeof record.find_name - 1));
+    const std::string_view dos = snap.dos_name(entry);
+    std::memcpy(record.find_name, dos.data(), std::min(dos.size(), sizeof record.find_name - 1));
 }
 
 // '.' and '..' are directories even when they cannot be examined, so the user can go back.
@@ -50,12 +50,6 @@ EntryProperties dot_entry(const char* name, const struct stat* st) {
     return p;
 }
 
-void add_entry(HostSnapshot& snap, std::string host, std::string dos, const EntryProperties& p) {
-    snap.host_names.push_back(std::move(host));
-    snap.dos_names.push_back(std::move(dos));
-    snap.props.push_back(p);
-}
-
 // A pattern whose every field position is '?' ("*.*", "????????.???") matches every name.
 bool matches_every_name(const FcbName& pattern) {
     return std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '?'; });
@@ -64,65 +58,54 @@ bool matches_every_name(const FcbName& pattern) {
 }  // namespace
 
 int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    if (pattern == nullptr) return 2;
+    if (pattern == nullptr) return fail(2, "File not found");
     const SplitPath split = split_last_component(pattern);
-    if (split.last.empty()) return 2;
-    const DosPath dir = parse_dos_path(split.directory);
-    std::vector<std::string> host, dos;
-    if (!base_host_parts(dir, host) || !resolve_components(host, dir.parts) || !dos_form(host, dos))
-        return 3;
-
+    if (split.last.empty()) return fail(2, "File not found");
     auto snap = std::make_unique<HostSnapshot>();
-    snap->host_path = host_path_of(host);
-    snap->dos_path = join_dos_path('C', dos);
-    snap->dos_parts = std::move(dos);
-    snap->dir_fd = open(snap->host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (snap->dir_fd < 0) return 3;
+    if (!open_directory_of(split.directory, *snap)) return fail(3, "Path not found");
 
-    if (!host.empty()) {
+    if (!snap->dos_parts.empty()) {
         struct stat self {
         }, parent{};
         const bool self_ok = fstat(snap->dir_fd, &self) == 0;
-        host.pop_back();
-        const bool parent_ok = stat(host_path_of(host).c_str(), &parent) == 0;
-        add_entry(*snap, ".", ".", dot_entry(".", self_ok ? &self : nullptr));
-        add_entry(*snap, "..", "..", dot_entry("..", parent_ok ? &parent : nullptr));
+        const bool parent_ok = fstatat(snap->dir_fd, "..", &parent, 0) == 0;
+        snap->dots = 2;
+        snap->dot_props = {dot_entry(".", self_ok ? &self : nullptr),
+                           dot_entry("..", parent_ok ? &parent : nullptr)};
     }
-    // An unreadable directory holds only '.' and '..'.
+    // An unreadable directory holds only '.' and '..'. The entries are examined only when
+    // find next reaches them; the names are all read, since the aliases need them all.
     std::vector<std::string> names;
     list_directory(snap->dir_fd, names);
-    std::vector<std::string> short_names = make_short_names(names);
-    snap->reserve(snap->host_names.size() + names.size());
-    FatTimePacker packer;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        EntryProperties p;
-        if (examine_entry(snap->dir_fd, names[i].c_str(), p, &packer) == Examined::vanished)
-            continue;
-        add_entry(*snap, std::move(names[i]), std::move(short_names[i]), p);
-    }
-    // Nothing is deleted or written through the snapshot yet.
-    snap->gone.assign(snap->host_names.size(), false);
-    snap->own.assign(snap->host_names.size(), false);
+    snap->names->name_all(names, snap->ids);
+    names.clear();
+    names.shrink_to_fit();
+    snap->flags.assign(snap->ids.size(), 0);
+    snap->examined_at.assign(snap->ids.size(), HostSnapshot::not_examined);
 
-    const auto admits = [&](std::size_t i) {
-        return !snap->dos_names[i].empty() && mask_admits(snap->props[i].attrib, mask);
-    };
     if (has_wildcards(split.last)) {
         const FcbName wanted = fcb_form(split.last);
         const bool every = matches_every_name(wanted);
-        for (std::size_t i = 0; i < snap->host_names.size(); ++i)
-            if (admits(i) && (every || dos_match(wanted, snap->dos_names[i])))
-                snap->matches.push_back(i);
-    } else {
-        const std::size_t i = find_component(split.last, snap->host_names, snap->dos_names);
-        if (i != no_component && admits(i)) snap->matches.push_back(i);
+        snap->matches.reserve(snap->size());
+        for (std::size_t i = 0; i < snap->size(); ++i) {
+            const std::string_view dos = snap->dos_name(i);
+            if (!dos.empty() && (every || dos_match(wanted, dos))) snap->matches.push_back(i);
+        }
+    } else if (const std::size_t i = snap->find(split.last); i != no_component) {
+        snap->matches.push_back(i);
     }
-    if (snap->matches.empty()) return 18;
-
+    snap->mask = mask;
     snap->generation = ++generation_;
     snapshot_ = std::move(snap);
-    fill_record(record, *snapshot_, snapshot_->matches[0]);
-    put_handle(record, snapshot_->generation, 1);
+    if (first_listed_ < 0) first_listed_ = fcntl(snapshot_->dir_fd, F_DUPFD_CLOEXEC, 0);
+    if (first_listed_dos_.empty()) {
+        first_listed_dos_ = snapshot_->dos_path;
+        first_listed_host_ = snapshot_->host_path;
+    }
+    record.search_state[0] = 0;
+    std::memcpy(record.search_state, handle_magic, 4);
+    put_handle(record, snapshot_->generation, 0);
+    if (find_next(record) != 0) return fail(18, "No files found");
     return 0;
 }
 
@@ -132,10 +115,19 @@ int HostDos::find_next(FindRecord& record) {
     uint32_t position = 0;
     std::memcpy(&generation, record.search_state + 4, sizeof generation);
     std::memcpy(&position, record.search_state + 12, sizeof position);
-    if (generation != snapshot_->generation || position >= snapshot_->matches.size()) return 18;
-    fill_record(record, *snapshot_, snapshot_->matches[position]);
-    put_handle(record, generation, position + 1);
-    return 0;
+    if (generation != snapshot_->generation) return 18;
+    HostSnapshot& snap = *snapshot_;
+    // Each entry is examined as it is reached: one removed before that is skipped.
+    for (; position < snap.matches.size(); ++position) {
+        const std::size_t entry = snap.matches[position];
+        if (!snap.examine(entry, &snap.packer)) continue;
+        if (!mask_admits(snap.props(entry)->attrib, snap.mask)) continue;
+        fill_record(record, snap, entry);
+        put_handle(record, generation, position + 1);
+        return 0;
+    }
+    put_handle(record, generation, position);
+    return 18;
 }
 
 }  // namespace velk

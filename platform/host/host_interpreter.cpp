@@ -81,7 +81,7 @@ int HostDos::run_cd(std::string_view argument) {
     if (is_drive_alone(argument)) {
         const char letter = static_cast<char>(argument[0] & ~0x20);
         std::string dir;
-        if (letter != 'C' || !current_dos_directory(dir)) {
+        if (letter != 'C' || !here_dos(dir)) {
             write_console("Invalid drive specification\n");
             return 1;
         }
@@ -97,23 +97,53 @@ int HostDos::run_cd(std::string_view argument) {
 
 int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     HostTarget target;
-    if (!locate(std::string(argument).c_str(), target) || !target.found ||
-        !identity_holds(target)) {
+    if (!locate(std::string(argument).c_str(), target) || !target.found) {
+        fail(2, "File not found");
+        write_console("File not found\n");
+        return 1;
+    }
+    if (!identity_holds(target)) {
+        fail(2, "changed since it was listed");
         write_console("File not found\n");
         return 1;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
+        fail(1, "No viewer found");
         write_console("Bad command or file name\n");
         return 1;
     }
     const std::string path = command[0];
     command.erase(command.begin());
     command.push_back(target.host_path());
+    // The viewer is given a path, so the path must lead to the entry checked, just before it
+    // starts: to the listed directory and there to the entry with its recorded identity.
+    if (!path_leads_to(target)) {
+        fail(2, "changed since it was listed");
+        write_console("File not found\n");
+        return 1;
+    }
     console_.release_terminal();
     const int status = run_and_wait(path, command, -1, true);
     console_.reclaim_terminal();
     return status;
+}
+
+bool HostDos::path_leads_to(const HostTarget& target) {
+    struct stat dir {
+    }, st{};
+    if (stat(target.dir_host_path.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return false;
+    struct stat held {};
+    if (fstat(target.dir_fd, &held) != 0 || held.st_dev != dir.st_dev || held.st_ino != dir.st_ino)
+        return false;
+    HostIdentity now;
+    const int fd = open(target.host_path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool same =
+        examine_self(fd, "", st, now) &&
+        (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
+    ::close(fd);
+    return same;
 }
 
 int HostDos::run_batch(std::string_view name) {
@@ -123,7 +153,7 @@ int HostDos::run_batch(std::string_view name) {
     std::string host_name;
     int fd = -1;
     if (name.find_first_of("\\/:") == std::string_view::npos && current_host_parts(cwd) &&
-        resolve_name(host_path_of(cwd), name, host_name))
+        resolve_name(*book_, host_path_of(cwd), name, host_name))
         fd = open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     // Only a regular file of the user's or root's that nobody else may write: a directory

@@ -95,24 +95,53 @@ bool base_host_parts(const DosPath& path, std::vector<std::string>& parts) {
     return current_host_parts(parts);
 }
 
-bool resolve_name(const std::string& dir_host_path, std::string_view component,
-                  std::string& host_name) {
-    const std::string exact =
-        (dir_host_path == "/" ? "/" : dir_host_path + "/") + std::string(component);
+namespace {
+
+// Resolves `component` in the directory open as `fd` whose given names are `names`.
+bool resolve_in(int fd, DirectoryNames* names, std::string_view component, std::string& host_name) {
     struct stat st {};
-    if (lstat(exact.c_str(), &st) == 0) {
-        host_name = component;
+    if (names != nullptr) {
+        if (const DirectoryNames::Id id = names->find_dos(component); id != DirectoryNames::none) {
+            host_name = names->host(id);
+            return fstatat(fd, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+    }
+    const std::string exact(component);
+    if (exact.find('/') == std::string::npos &&
+        fstatat(fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        host_name = exact;
         return true;
     }
-    std::vector<std::string> names;
-    if (!list_directory(dir_host_path, names)) return false;
-    const std::size_t i = find_component(component, names, make_short_names(names));
-    if (i == no_component) return false;
-    host_name = names[i];
+    std::vector<std::string> list;
+    if (!list_directory(fd, list)) return false;
+    const std::string* best = nullptr;
+    for (const std::string& name : list)
+        if (equal_ignoring_case(name, component) && (best == nullptr || name < *best)) best = &name;
+    if (best != nullptr) {
+        host_name = *best;
+        return true;
+    }
+    if (names == nullptr) return false;
+    std::vector<DirectoryNames::Id> ids;
+    names->name_all(list, ids);
+    const DirectoryNames::Id id = names->find_dos(component);
+    if (id == DirectoryNames::none) return false;
+    host_name = names->host(id);
     return true;
 }
 
-bool resolve_components(std::vector<std::string>& parts,
+}  // namespace
+
+bool resolve_name(NameBook& book, const std::string& dir_host_path, std::string_view component,
+                  std::string& host_name) {
+    const int fd = open(dir_host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool found = resolve_in(fd, book.of_fd(fd), component, host_name);
+    ::close(fd);
+    return found;
+}
+
+bool resolve_components(NameBook& book, std::vector<std::string>& parts,
                         const std::vector<std::string_view>& components) {
     for (std::string_view c : components) {
         if (c == ".") continue;
@@ -121,48 +150,37 @@ bool resolve_components(std::vector<std::string>& parts,
             continue;
         }
         std::string name;
-        if (!resolve_name(host_path_of(parts), c, name)) return false;
+        if (!resolve_name(book, host_path_of(parts), c, name)) return false;
         parts.push_back(std::move(name));
     }
     return true;
 }
 
-namespace {
-
-// The short name of `name` among a directory's `names`; empty when it is not there. A name
-// whose upper-cased form is a valid 8.3 name that no other name shares keeps that form, as
-// the short-name maker would give it, without the aliases of the whole directory.
-std::string short_name_in(const std::vector<std::string>& names, const std::string& name) {
-    std::size_t at = no_component;
-    bool shared = false;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if (names[k] == name)
-            at = k;
-        else if (equal_ignoring_case(names[k], name))
-            shared = true;
-    }
-    if (at == no_component) return {};
-    std::string upper = upper_ascii(name);
-    if (!shared && is_valid_short_name(upper)) return upper;
-    return std::move(make_short_names(names)[at]);
-}
-
-}  // namespace
-
-bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
+bool dos_form(NameBook& book, const std::vector<std::string>& host_parts,
+              std::vector<std::string>& dos_parts) {
     dos_parts.clear();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < host_parts.size(); ++i) {
-        if (list_directory(host_path_of(host_parts, i), names)) {
-            std::string dos = short_name_in(names, host_parts[i]);
-            if (dos.empty()) return false;
-            dos_parts.push_back(std::move(dos));
-        } else {
-            // Inside a directory that cannot be read only a plain 8.3 name is known.
-            std::string upper = upper_ascii(host_parts[i]);
-            if (!is_valid_short_name(upper)) return false;
-            dos_parts.push_back(std::move(upper));
+        const int fd = open(host_path_of(host_parts, i).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        DirectoryNames* given = fd >= 0 ? book.of_fd(fd) : nullptr;
+        std::string dos;
+        if (given != nullptr) {
+            if (const DirectoryNames::Id id = given->find_host(host_parts[i]);
+                id != DirectoryNames::none)
+                dos = given->dos(id);
+            else if (list_directory(fd, names))
+                dos = given->name_one(names, host_parts[i]);
+            else
+                given = nullptr;
         }
+        if (fd >= 0) ::close(fd);
+        if (given == nullptr) {
+            // Inside a directory that cannot be read only a plain 8.3 name is known.
+            dos = upper_ascii(host_parts[i]);
+            if (!is_valid_short_name(dos)) return false;
+        }
+        if (dos.empty()) return false;
+        dos_parts.push_back(std::move(dos));
     }
     return true;
 }
@@ -173,66 +191,218 @@ bool copy_fitting(const std::string& text, char* buffer, std::size_t capacity) {
     return true;
 }
 
-bool current_dos_directory(std::string& out) {
+bool current_dos_directory(NameBook& book, std::string& out) {
     std::vector<std::string> host, dos;
-    if (!current_host_parts(host) || !dos_form(host, dos)) return false;
+    if (!current_host_parts(host) || !dos_form(book, host, dos)) return false;
     out = join_dos_path('C', dos);
     return true;
 }
 
+void HostDos::check_here() {
+    // The handle counts only while the working directory is still the one it holds.
+    struct stat held {
+    }, now{};
+    if (here_ >= 0 && (fstat(here_, &held) != 0 || stat(".", &now) != 0 ||
+                       held.st_dev != now.st_dev || held.st_ino != now.st_ino)) {
+        ::close(here_);
+        here_ = -1;
+        here_dos_.clear();
+        here_host_.clear();
+    }
+}
+
+bool HostDos::here_dos(std::string& out) {
+    check_here();
+    if (!here_dos_.empty()) {
+        out = here_dos_;
+        return true;
+    }
+    return current_dos_directory(*book_, out);
+}
+
+int HostDos::move_here(int fd, std::string dos, std::string host) {
+    if (fd < 0) return fail_errno(3, errno);
+    if (fchdir(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail_errno(3, error);
+    }
+    if (here_ >= 0) ::close(here_);
+    here_ = fd;
+    here_dos_ = std::move(dos);
+    here_host_ = std::move(host);
+    return 0;
+}
+
+bool HostDos::lexical_dos(const DosPath& dir, std::string& out) {
+    if (dir.drive != 0 && dir.drive != 'C') return false;
+    check_here();
+    std::vector<std::string> base;
+    if (!dir.absolute) {
+        std::string here;
+        if (!here_dos(here)) return false;
+        for (std::string_view part : parse_dos_path(here).parts) base.emplace_back(part);
+    }
+    out = join_dos_path('C', apply_dots(base, dir.parts));
+    return true;
+}
+
+int HostDos::held_directory(const std::string& dos, HostSnapshot* into) {
+    int fd = -1;
+    if (snapshot_ && equal_ignoring_case(dos, snapshot_->dos_path)) {
+        fd = fcntl(snapshot_->dir_fd, F_DUPFD_CLOEXEC, 0);
+        if (into != nullptr && fd >= 0) {
+            into->host_path = snapshot_->host_path;
+            into->dos_path = snapshot_->dos_path;
+            into->dos_parts = snapshot_->dos_parts;
+        }
+        return fd;
+    }
+    int held = -1;
+    if (here_ >= 0 && equal_ignoring_case(dos, here_dos_))
+        held = here_;
+    else if (first_listed_ >= 0 && equal_ignoring_case(dos, first_listed_dos_))
+        held = first_listed_;
+    if (held < 0) return -1;
+    fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+    if (into != nullptr && fd >= 0) {
+        into->host_path = held == here_ ? here_host_ : first_listed_host_;
+        into->dos_path = held == here_ ? here_dos_ : first_listed_dos_;
+        for (std::string_view part : parse_dos_path(into->dos_path).parts)
+            into->dos_parts.emplace_back(part);
+    }
+    return fd;
+}
+
+bool HostDos::open_directory_of(std::string_view directory, HostSnapshot& snap) {
+    const DosPath dir = parse_dos_path(directory);
+    std::string lexical;
+    if (lexical_dos(dir, lexical)) snap.dir_fd = held_directory(lexical, &snap);
+    if (snap.dir_fd < 0) {
+        std::vector<std::string> host, dos;
+        if (!base_host_parts(dir, host) || !resolve_components(*book_, host, dir.parts) ||
+            !dos_form(*book_, host, dos))
+            return false;
+        snap.host_path = host_path_of(host);
+        snap.dos_path = join_dos_path('C', dos);
+        snap.dos_parts = std::move(dos);
+        snap.dir_fd = open(snap.host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (snap.dir_fd < 0) return false;
+    }
+    struct stat st {};
+    if (!examine_self(snap.dir_fd, "", st, snap.dir_identity)) return false;
+    snap.names = &book_->of(snap.dir_identity.dev, snap.dir_identity.ino);
+    return true;
+}
+
 int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
-    if (drive != 0 && drive != 3) return 15;
+    if (drive != 0 && drive != 3) return fail(15, "Invalid drive");
     std::string dos;
-    if (!current_dos_directory(dos)) return 15;
-    return copy_fitting(dos, buffer, capacity) ? 0 : 15;
+    if (!here_dos(dos)) return fail(15, "Path not found");
+    return copy_fitting(dos, buffer, capacity) ? 0 : fail(15, "Path too long");
 }
 
 int HostDos::change_directory(const char* path) {
-    if (path == nullptr || path[0] == '\0') return 3;
-    HostTarget target;
-    if (locate(path, target) && target.snapshot != nullptr) {
-        // An entry of the listed directory: the one listed, or none.
-        if (!target.found || !identity_holds(target)) return 3;
-        const int fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return 3;
-        const int rc = fchdir(fd);
-        ::close(fd);
-        return rc == 0 ? 0 : 3;
-    }
+    if (path == nullptr || path[0] == '\0') return fail(3, "Path not found");
     const DosPath parsed = parse_dos_path(path);
-    std::vector<std::string> host;
-    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;
-    return chdir(host_path_of(host).c_str()) == 0 ? 0 : 3;
+    std::string lexical;
+    if (lexical_dos(parsed, lexical)) {
+        // A directory the program holds is entered through its handle, never by its name.
+        if (here_ >= 0 && equal_ignoring_case(lexical, here_dos_)) return 0;
+        const int held = held_directory(lexical, nullptr);
+        if (held >= 0) {
+            HostSnapshot known;
+            known.dir_fd = held_directory(lexical, &known);
+            ::close(held);
+            const int fd = known.dir_fd;
+            known.dir_fd = -1;
+            return move_here(fd, known.dos_path, known.host_path);
+        }
+    }
+    HostTarget target;
+    if (locate(path, target) && target.snapshot != nullptr) return enter_entry(target);
+    std::vector<std::string> host, dos;
+    if (!base_host_parts(parsed, host) || !resolve_components(*book_, host, parsed.parts))
+        return fail(3, "Path not found");
+    const int fd = open(host_path_of(host).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail_errno(3, errno);
+    if (!dos_form(*book_, host, dos)) {
+        ::close(fd);
+        return fail(3, "Path not found");
+    }
+    return move_here(fd, join_dos_path('C', dos), host_path_of(host));
 }
 
-bool HostDos::directory_dos_form(const std::vector<std::string>& host_parts,
-                                 std::vector<std::string>& dos_parts) const {
-    if (snapshot_ && host_path_of(host_parts) == snapshot_->host_path) {
-        dos_parts = snapshot_->dos_parts;
-        return true;
+int HostDos::enter_entry(const HostTarget& target) {
+    HostSnapshot& snap = *target.snapshot;
+    if (!target.found) return fail(3, "Path not found");
+    // The entry itself first: it must still be the one listed.
+    const int self = openat(target.dir_fd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (self < 0) return fail(3, "changed since it was listed");
+    struct stat st {};
+    HostIdentity now;
+    if (!examine_self(self, "", st, now) || !snap.still_holds(target.index, now)) {
+        ::close(self);
+        return fail(3, "changed since it was listed");
     }
-    return dos_form(host_parts, dos_parts);
+    int fd = self;
+    if (S_ISLNK(st.st_mode)) {
+        // A link listed as a directory is followed, and must still be the listed link after.
+        ::close(self);
+        fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        HostIdentity after;
+        if (fd < 0 || !examine_self(target.dir_fd, target.name.c_str(), st, after) ||
+            !snap.still_holds(target.index, after)) {
+            if (fd >= 0) ::close(fd);
+            return fail(3, "changed since it was listed");
+        }
+    } else if (!S_ISDIR(st.st_mode)) {
+        ::close(self);
+        return fail(3, "Not a directory");
+    }
+    std::vector<std::string> dos = snap.dos_parts;
+    dos.emplace_back(snap.dos_name(target.index));
+    return move_here(fd, join_dos_path('C', dos), target.host_path());
 }
 
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
-    if (path == nullptr || path[0] == '\0') return 3;
+    if (path == nullptr || path[0] == '\0') return fail(3, "Path not found");
     const SplitPath split = split_last_component(path);
     const bool whole = split.last.empty() || split.last == "." || split.last == "..";
     const DosPath parsed = parse_dos_path(whole ? std::string_view(path) : split.directory);
-    std::vector<std::string> host, dos;
-    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;
-    std::string last;
-    if (!whole) {
-        std::string name;
-        if (!has_wildcards(split.last) && resolve_name(host_path_of(host), split.last, name)) {
-            host.push_back(name);
-        } else {
-            last = upper_ascii(split.last);  // a pattern, or a name still to be created
+    std::vector<std::string> dos;
+    std::string lexical;
+    bool held = false;
+    if (lexical_dos(parsed, lexical)) {
+        // The listed directory, and the others the program holds, by their own DOS forms.
+        HostSnapshot known;
+        known.dir_fd = held_directory(lexical, &known);
+        if (known.dir_fd >= 0) {
+            dos = known.dos_parts;
+            held = true;
         }
     }
-    if (!directory_dos_form(host, dos)) return 3;
-    if (!last.empty()) dos.push_back(last);
+    std::vector<std::string> host;
+    if (!held && (!base_host_parts(parsed, host) ||
+                  !resolve_components(*book_, host, parsed.parts) || !dos_form(*book_, host, dos)))
+        return fail(3, "Path not found");
+    if (!whole) {
+        std::string name;
+        if (has_wildcards(split.last)) {
+            dos.push_back(upper_ascii(split.last));
+        } else if (held && snapshot_ && equal_ignoring_case(lexical, snapshot_->dos_path) &&
+                   snapshot_->find(split.last) != no_component) {
+            dos.emplace_back(snapshot_->dos_name(snapshot_->find(split.last)));
+        } else if (!held && resolve_name(*book_, host_path_of(host), split.last, name)) {
+            host.push_back(name);
+            std::vector<std::string> with_name;
+            if (!dos_form(*book_, host, with_name)) return fail(3, "Path not found");
+            dos = std::move(with_name);
+        } else {
+            dos.push_back(upper_ascii(split.last));  // a name still to be created
+        }
+    }
     const std::string text = join_dos_path('C', dos);
     if (copy_fitting(text, buffer, capacity)) return 0;
     // Too long: fail, and give the start for display only.
@@ -240,7 +410,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
         std::memcpy(buffer, text.data(), capacity - 1);
         buffer[capacity - 1] = '\0';
     }
-    return 3;
+    return fail(3, "Path too long");
 }
 
 }  // namespace velk
