@@ -82,6 +82,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     names.shrink_to_fit();
     snap->flags.assign(snap->ids.size(), 0);
     snap->examined_at.assign(snap->ids.size(), HostSnapshot::not_examined);
+    snap->build_index();
 
     if (has_wildcards(split.last)) {
         const FcbName wanted = fcb_form(split.last);

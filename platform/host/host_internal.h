@@ -156,6 +156,8 @@ struct HostSnapshot {
     // True when the entry now at `entry` is the one listed (or one the program wrote there
     // itself, whatever became of it since: its name is the program's own).
     bool still_holds(std::size_t entry, const HostIdentity& now);
+    // Builds the index from ids to entries, so that every look-up after costs the same.
+    void build_index();
 
     HostSnapshot() = default;
     HostSnapshot(const HostSnapshot&) = delete;

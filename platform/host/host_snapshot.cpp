@@ -71,13 +71,16 @@ bool HostSnapshot::examine(std::size_t entry, FatTimePacker* packer) {
     return true;
 }
 
+void HostSnapshot::build_index() {
+    entry_of_id_.assign(names->size(), static_cast<uint32_t>(-1));
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        if (ids[k] != DirectoryNames::none) entry_of_id_[ids[k]] = static_cast<uint32_t>(k);
+}
+
 std::size_t HostSnapshot::entry_of(DirectoryNames::Id id) {
     if (id == DirectoryNames::none) return no_component;
-    if (entry_of_id_.size() < names->size()) {
-        entry_of_id_.assign(names->size(), static_cast<uint32_t>(-1));
-        for (std::size_t k = 0; k < ids.size(); ++k)
-            if (ids[k] != DirectoryNames::none) entry_of_id_[ids[k]] = static_cast<uint32_t>(k);
-    }
+    // Names given in the directory since the listing (by another route) are no entries of it.
+    if (id >= entry_of_id_.size()) return no_component;
     const uint32_t k = entry_of_id_[id];
     return k == static_cast<uint32_t>(-1) ? no_component : dots + k;
 }

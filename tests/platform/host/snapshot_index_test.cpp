@@ -38,6 +38,7 @@ TEST(SnapshotIndex, FindsWhatTheWalkFinds) {
     names.name_all(hosts, snap.ids);
     snap.flags.assign(hosts.size(), 0);
     snap.examined_at.assign(hosts.size(), HostSnapshot::not_examined);
+    snap.build_index();
     std::vector<bool> gone(snap.size(), false);
 
     const std::vector<std::string> typed = {
