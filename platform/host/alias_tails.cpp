@@ -48,38 +48,46 @@ std::size_t hash_of(uint64_t family, uint32_t number) {
     return static_cast<std::size_t>(h);
 }
 
+// Upper-cased, and '_' for a byte that a DOS name may not hold.
 char valid_or_underscore(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
 }
 
 }  // namespace
 
-AliasParts alias_parts(std::string_view upper) {
-    std::string s;
-    s.reserve(upper.size());
-    for (char c : upper)
-        if (c != ' ') s.push_back(c);
-    const std::size_t first = s.find_first_not_of('.');
-    s.erase(0, first == std::string::npos ? s.size() : first);
-    const std::size_t last = s.rfind('.');
+AliasParts alias_parts(std::string_view name) {
+    // The leading run of spaces and dots goes; the last dot after it starts the extension.
+    std::size_t start = 0;
+    while (start < name.size() && (name[start] == ' ' || name[start] == '.')) ++start;
+    std::size_t last = name.rfind('.');
+    if (last == std::string_view::npos || last < start) last = name.size();
     AliasParts parts;
-    for (std::size_t i = 0; i < std::min(last, s.size()); ++i)
-        if (s[i] != '.') parts.base.push_back(valid_or_underscore(s[i]));
-    if (last != std::string::npos)
-        for (std::size_t i = last + 1; i < s.size() && parts.ext.size() < 3; ++i)
-            parts.ext.push_back(valid_or_underscore(s[i]));
+    for (std::size_t i = start; i < last && parts.base.size() < base_length; ++i)
+        if (name[i] != ' ' && name[i] != '.') parts.base.push_back(valid_or_underscore(name[i]));
+    for (std::size_t i = last + 1; i < name.size() && parts.ext.size() < 3; ++i)
+        if (name[i] != ' ') parts.ext.push_back(valid_or_underscore(name[i]));
     return parts;
 }
 
+namespace {
+
+std::size_t slot_of(std::size_t hash, std::size_t size) {
+    return static_cast<std::size_t>(((hash >> 32) * size) >> 32);
+}
+
+std::size_t next_slot(std::size_t at, std::size_t size) { return at + 1 == size ? 0 : at + 1; }
+
+}  // namespace
+
 TailTable::TailTable(std::size_t expected) {
-    std::size_t size = 64;
-    while (size < 2 * expected) size *= 2;
-    slots_.resize(size);
+    // At most seven slots in ten taken.
+    slots_.resize(std::max<std::size_t>(64, expected + expected * 3 / 7 + 1));
 }
 
 TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash_of(family, number) & mask;; at = (at + 1) & mask) {
+    const std::size_t size = slots_.size();
+    for (std::size_t at = slot_of(hash_of(family, number), size);; at = next_slot(at, size)) {
         Slot& s = slots_[at];
         if (s.number == 0) return nullptr;
         if (s.number == number && s.family == family) return &s;
@@ -88,10 +96,10 @@ TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
 
 void TailTable::insert(uint64_t family, uint32_t number) {
     if (find(family, number) != nullptr) return;
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash_of(family, number) & mask;
-    while (slots_[at].number != 0) at = (at + 1) & mask;
+    if (10 * (used_ + 1) > 7 * slots_.size()) grow();
+    const std::size_t size = slots_.size();
+    std::size_t at = slot_of(hash_of(family, number), size);
+    while (slots_[at].number != 0) at = next_slot(at, size);
     slots_[at] = Slot{family, number, number + 1};
     ++used_;
 }
@@ -99,23 +107,29 @@ void TailTable::insert(uint64_t family, uint32_t number) {
 void TailTable::grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t size = slots_.size();
     for (const Slot& s : old) {
         if (s.number == 0) continue;
-        std::size_t at = hash_of(s.family, s.number) & mask;
-        while (slots_[at].number != 0) at = (at + 1) & mask;
+        std::size_t at = slot_of(hash_of(s.family, s.number), size);
+        while (slots_[at].number != 0) at = next_slot(at, size);
         slots_[at] = s;
     }
 }
 
 uint32_t TailTable::lowest_free(uint64_t family, uint32_t from) {
-    path_.clear();
+    // Numbers are never freed: a walk from `from` that ended at `to` proves every number
+    // between them taken, so a later walk from there may start at `to`.
+    Walk& known = walks_[hash_of(family, 0) % walks_.size()];
     uint32_t number = from;
+    const bool cached = known.family == family && known.from <= from && from <= known.to;
+    if (cached) number = known.to;
+    path_.clear();
     while (Slot* s = find(family, number)) {
         path_.push_back(s);
         number = s->next;
     }
     for (Slot* s : path_) s->next = number;  // the walk is never repeated
+    known = Walk{family, cached ? known.from : from, number};
     return number;
 }
 

@@ -4,6 +4,7 @@
 // names collide.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,13 +14,13 @@
 namespace velk {
 
 // A name's parts for its alias: upper-cased, spaces, leading dots and every dot but the last
-// dropped, invalid bytes as '_'; the base stands before the last dot, the extension is the
-// first three characters after it.
+// dropped, invalid bytes as '_'; the base stands before the last dot (only its first 8
+// characters can reach an alias), the extension is the first three characters after it.
 struct AliasParts {
     std::string base;
     std::string ext;
 };
-AliasParts alias_parts(std::string_view upper);
+AliasParts alias_parts(std::string_view name);
 
 class TailTable {
 public:
@@ -41,6 +42,13 @@ private:
     uint32_t lowest_free(uint64_t family, uint32_t from);
     void grow();
 
+    // The last walk in each of a few families: where it started and the free number it found.
+    struct Walk {
+        uint64_t family = ~uint64_t{0};
+        uint32_t from = 0;
+        uint32_t to = 0;
+    };
+    std::array<Walk, 64> walks_{};
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
     std::vector<Slot*> path_;

@@ -19,24 +19,6 @@ constexpr std::size_t base_length = 8;
 
 bool is_dot_entry(std::string_view name) { return name == "." || name == ".."; }
 
-// A valid short name as two numbers: equal names get equal keys.
-struct FormKey {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    static FormKey of(std::string_view name) {
-        char bytes[16] = {};
-        std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
-        FormKey key;
-        std::memcpy(&key.head, bytes, 8);
-        std::memcpy(&key.tail, bytes + 8, 8);
-        return key;
-    }
-    friend bool operator==(const FormKey&, const FormKey&) = default;
-    friend bool operator<(const FormKey& a, const FormKey& b) {
-        return a.head != b.head ? a.head < b.head : a.tail < b.tail;
-    }
-};
-
 std::size_t digits_of(std::size_t n) {
     std::size_t digits = 1;
     while (n >= 10) {
@@ -48,25 +30,46 @@ std::size_t digits_of(std::size_t n) {
 
 }  // namespace
 
-void DirectoryNames::forms_of(const std::vector<std::string>& hosts,
-                              std::vector<std::string>& forms, std::vector<unsigned char>& unique) {
+DirectoryNames::FormKey DirectoryNames::FormKey::of(std::string_view name) {
+    char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
+    FormKey key;
+    std::memcpy(&key.head, bytes, 8);
+    std::memcpy(&key.tail, bytes + 8, 8);
+    return key;
+}
+
+std::string DirectoryNames::FormKey::text() const {
+    char bytes[16];
+    std::memcpy(bytes, &head, 8);
+    std::memcpy(bytes + 8, &tail, 8);
+    return std::string(bytes, strnlen(bytes, sizeof bytes));
+}
+
+void DirectoryNames::forms_of(const Views& hosts, Forms& forms) {
     // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias:
     // the keys of those forms, sorted, so that equal forms sit together.
     const std::size_t n = hosts.size();
-    forms.assign(n, std::string());
-    std::vector<std::pair<FormKey, std::size_t>> keys;
-    keys.reserve(n);
+    forms.keys.clear();
+    forms.state.assign(n, Forms::none);
     for (std::size_t i = 0; i < n; ++i) {
-        std::string upper = upper_ascii(hosts[i]);
-        if (!is_valid_short_name(upper)) continue;
-        keys.emplace_back(FormKey::of(upper), i);
-        forms[i] = std::move(upper);
+        const std::string_view h = hosts[i];
+        if (h.size() > longest_short_name) continue;
+        char upper[longest_short_name];
+        for (std::size_t k = 0; k < h.size(); ++k)
+            upper[k] = (h[k] >= 'a' && h[k] <= 'z') ? static_cast<char>(h[k] - 'a' + 'A') : h[k];
+        const std::string_view form(upper, h.size());
+        if (!is_valid_short_name(form)) continue;
+        forms.keys.emplace_back(FormKey::of(form), static_cast<uint32_t>(i));
     }
-    std::sort(keys.begin(), keys.end());
-    unique.assign(n, 0);
+    std::sort(forms.keys.begin(), forms.keys.end());
+    const auto& keys = forms.keys;
     for (std::size_t k = 0; k < keys.size(); ++k)
-        unique[keys[k].second] = (k == 0 || keys[k - 1].first != keys[k].first) &&
-                                 (k + 1 == keys.size() || keys[k + 1].first != keys[k].first);
+        forms.state[keys[k].second] =
+            (k == 0 || keys[k - 1].first != keys[k].first) &&
+                    (k + 1 == keys.size() || keys[k + 1].first != keys[k].first)
+                ? Forms::unique
+                : Forms::shared;
 }
 
 std::size_t DirectoryNames::host_hash(std::string_view host) const {
@@ -77,50 +80,86 @@ std::size_t DirectoryNames::dos_hash(std::string_view dos) const {
     return std::hash<std::string_view>{}(dos);
 }
 
-void DirectoryNames::index_insert(Index& index, std::size_t hash, Id id) {
-    if (2 * (index.used + 1) > index.slots.size()) {
-        const std::vector<Id> old = std::move(index.slots);
-        index.slots.assign(std::max<std::size_t>(64, old.size() * 2), none);
-        index.used = 0;
-        for (Id o : old)
-            if (o != none)
-                index_insert(index, &index == &by_host_ ? host_hash(host(o)) : dos_hash(dos(o)), o);
+namespace {
+
+// A slot from a 32-bit hash, for a table of any size.
+std::size_t slot_of(uint32_t hash, std::size_t size) {
+    return static_cast<std::size_t>((static_cast<uint64_t>(hash) * size) >> 32);
+}
+
+std::size_t next_slot(std::size_t at, std::size_t size) { return at + 1 == size ? 0 : at + 1; }
+
+}  // namespace
+
+void DirectoryNames::index_reserve(Index& index, std::size_t count) {
+    // At most seven slots in ten taken.
+    const std::size_t size = std::max<std::size_t>(64, count + count * 3 / 7 + 1);
+    if (size <= index.slots.size()) return;
+    const std::vector<Slot> old = std::move(index.slots);
+    index.slots.assign(size, Slot{});
+    for (const Slot& o : old) {
+        if (o.id == none) continue;
+        std::size_t at = slot_of(o.hash, size);
+        while (index.slots[at].id != none) at = next_slot(at, size);
+        index.slots[at] = o;
     }
-    const std::size_t mask = index.slots.size() - 1;
-    std::size_t at = hash & mask;
-    while (index.slots[at] != none) at = (at + 1) & mask;
-    index.slots[at] = id;
+}
+
+void DirectoryNames::index_insert(Index& index, std::size_t hash, Id id) {
+    if (10 * (index.used + 1) > 7 * index.slots.size()) index_reserve(index, 2 * (index.used + 1));
+    const auto short_hash = static_cast<uint32_t>(hash);
+    std::size_t at = slot_of(short_hash, index.slots.size());
+    while (index.slots[at].id != none) at = next_slot(at, index.slots.size());
+    index.slots[at] = Slot{id, short_hash};
     ++index.used;
 }
 
 DirectoryNames::Id DirectoryNames::find_host(std::string_view name) const {
-    if (by_host_.slots.empty()) return none;
-    const std::size_t mask = by_host_.slots.size() - 1;
-    for (std::size_t at = host_hash(name) & mask; by_host_.slots[at] != none; at = (at + 1) & mask)
-        if (host(by_host_.slots[at]) == name) return by_host_.slots[at];
+    if (by_host_.used == 0) return none;
+    const std::size_t size = by_host_.slots.size();
+    const auto hash = static_cast<uint32_t>(host_hash(name));
+    for (std::size_t at = slot_of(hash, size); by_host_.slots[at].id != none;
+         at = next_slot(at, size)) {
+        const Slot& s = by_host_.slots[at];
+        if (s.hash == hash && host(s.id) == name) return s.id;
+    }
     return none;
 }
 
 DirectoryNames::Id DirectoryNames::find_dos(std::string_view name) const {
-    if (by_dos_.slots.empty() || name.size() > longest_short_name) return none;
-    const std::string upper = upper_ascii(name);
-    const std::size_t mask = by_dos_.slots.size() - 1;
-    for (std::size_t at = dos_hash(upper) & mask; by_dos_.slots[at] != none; at = (at + 1) & mask)
-        if (dos(by_dos_.slots[at]) == upper) return by_dos_.slots[at];
+    if (by_dos_.used == 0 || name.size() > longest_short_name) return none;
+    char upper[longest_short_name];
+    for (std::size_t k = 0; k < name.size(); ++k)
+        upper[k] =
+            (name[k] >= 'a' && name[k] <= 'z') ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
+    const std::string_view wanted(upper, name.size());
+    const std::size_t size = by_dos_.slots.size();
+    const auto hash = static_cast<uint32_t>(dos_hash(wanted));
+    for (std::size_t at = slot_of(hash, size); by_dos_.slots[at].id != none;
+         at = next_slot(at, size)) {
+        const Slot& s = by_dos_.slots[at];
+        if (s.hash == hash && dos(s.id) == wanted) return s.id;
+    }
     return none;
 }
 
-DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view short_name) {
-    if (name.size() > arena_left_) {
+DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view short_name,
+                                        bool kept) {
+    if (kept) {
+        // Already in a block the book keeps.
+    } else if (name.size() > arena_left_) {
         const std::size_t block = std::max(arena_block, name.size());
         arena_.push_back(std::make_unique<char[]>(block));
         arena_next_ = arena_.back().get();
         arena_left_ = block;
     }
-    char* at = arena_next_;
-    std::memcpy(at, name.data(), name.size());
-    arena_next_ += name.size();
-    arena_left_ -= name.size();
+    const char* at = name.data();
+    if (!kept) {
+        std::memcpy(arena_next_, name.data(), name.size());
+        at = arena_next_;
+        arena_next_ += name.size();
+        arena_left_ -= name.size();
+    }
     const Id id = static_cast<Id>(hosts_.size());
     hosts_.emplace_back(at, name.size());
     ShortText text{};
@@ -132,52 +171,74 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
     return id;
 }
 
-void DirectoryNames::alias_pending(const std::vector<std::string>& hosts,
-                                   const std::vector<std::string>& forms,
-                                   std::vector<std::size_t>& pending,
-                                   std::vector<std::string>& out) {
-    TailTable tails(forms.size() + size() + pending.size());
-    for (const std::string& form : forms)
-        if (!form.empty()) tails.block(form);
+template <typename Take>
+void DirectoryNames::alias_pending(const Views& hosts, const Forms& forms,
+                                   std::vector<std::size_t>& pending, Take take) {
+    TailTable tails(forms.keys.size() + size() + pending.size());
+    for (const auto& [key, entry] : forms.keys) tails.block(key.text());
     for (Id id = 0; id < size(); ++id) tails.block(dos(id));
     // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
     std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
         const int c = hosts[a].compare(hosts[b]);
         return c != 0 ? c < 0 : a < b;
     });
-    for (std::size_t i : pending) out[i] = tails.give(alias_parts(upper_ascii(hosts[i])));
+    for (std::size_t i : pending) take(i, tails.give(alias_parts(hosts[i])));
+}
+
+void DirectoryNames::name_all(NameList&& list, std::vector<Id>& ids) {
+    const bool keeps = list.text != nullptr;
+    if (keeps) arena_.push_back(std::move(list.text));
+    const std::size_t before = size();
+    name_views(list.names, ids, keeps);
+    // The block stays for the names given from it, and only for them.
+    if (keeps && size() == before) arena_.pop_back();
 }
 
 void DirectoryNames::name_all(const std::vector<std::string>& hosts, std::vector<Id>& ids) {
+    name_views(Views(hosts.begin(), hosts.end()), ids, false);
+}
+
+void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool kept) {
     const std::size_t n = hosts.size();
     ids.assign(n, none);
-    std::vector<std::string> forms;
-    std::vector<unsigned char> unique;
-    forms_of(hosts, forms, unique);
+    Forms forms;
+    forms_of(hosts, forms);
+    index_reserve(by_host_, size() + n);
+    index_reserve(by_dos_, size() + n);
+    // Only names given before this listing can hold a form: the forms kept here are unique.
+    const bool fresh = size() == 0;
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
         if (is_dot_entry(hosts[i])) continue;
-        if (const Id given = find_host(hosts[i]); given != none) {
+        if (const Id given = fresh ? none : find_host(hosts[i]); given != none) {
             ids[i] = given;
-        } else if (unique[i] && find_dos(forms[i]) == none) {
-            ids[i] = give(hosts[i], forms[i]);
-        } else {
-            pending.push_back(i);
+            continue;
         }
+        if (forms.state[i] == Forms::unique) {
+            const std::string form = upper_ascii(hosts[i]);
+            if (fresh || find_dos(form) == none) {
+                ids[i] = give(hosts[i], form, kept);
+                continue;
+            }
+        }
+        pending.push_back(i);
     }
     if (pending.empty()) return;
-    std::vector<std::string> aliases(n);
-    alias_pending(hosts, forms, pending, aliases);
-    for (std::size_t i : pending)
-        if (!aliases[i].empty()) ids[i] = give(hosts[i], aliases[i]);
+    alias_pending(hosts, forms, pending, [&](std::size_t i, const std::string& alias) {
+        if (!alias.empty()) ids[i] = give(hosts[i], alias, kept);
+    });
 }
 
 std::string DirectoryNames::name_one(const std::vector<std::string>& hosts, std::string_view name) {
+    return name_one(Views(hosts.begin(), hosts.end()), name);
+}
+
+std::string DirectoryNames::name_one(const Views& hosts, std::string_view name) {
     if (const Id given = find_host(name); given != none) return std::string(dos(given));
     const std::string upper = upper_ascii(name);
     bool shared = false;
     bool present = false;
-    for (const std::string& h : hosts) {
+    for (const std::string_view h : hosts) {
         if (h == name)
             present = true;
         else if (equal_ignoring_case(h, name))
@@ -188,39 +249,38 @@ std::string DirectoryNames::name_one(const std::vector<std::string>& hosts, std:
         return std::string(dos(give(name, upper)));
     // Only names with the same extension can meet its candidates, and of those only the
     // ones that share the base as far as the longest tail it can need leaves of it.
-    const AliasParts own = alias_parts(upper);
+    const AliasParts own = alias_parts(name);
     std::vector<std::pair<std::size_t, std::string>> same_ext;
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         if (is_dot_entry(hosts[i])) continue;
-        AliasParts parts = alias_parts(upper_ascii(hosts[i]));
+        AliasParts parts = alias_parts(hosts[i]);
         if (parts.ext == own.ext) same_ext.emplace_back(i, std::move(parts.base));
     }
     const std::size_t digits =
         std::min(longest_tail_digits, digits_of(same_ext.size() + size() + 1));
     const std::size_t shared_base = std::min(base_length - 1 - digits, own.base.size());
     const std::string_view head = std::string_view(own.base).substr(0, shared_base);
-    std::vector<std::string> near;
+    Views near;
     for (const auto& [i, base] : same_ext)
         if (std::string_view(base).substr(0, shared_base) == head) near.push_back(hosts[i]);
 
     // The rule over those names alone, nothing but this entry's name kept.
-    std::vector<std::string> forms;
-    std::vector<unsigned char> unique;
-    forms_of(near, forms, unique);
+    Forms forms;
+    forms_of(near, forms);
     std::vector<std::size_t> pending;
-    std::size_t self = 0;
     for (std::size_t i = 0; i < near.size(); ++i) {
-        if (near[i] == name)
-            self = i;
-        else if (find_host(near[i]) != none || (unique[i] && find_dos(forms[i]) == none))
+        if (near[i] != name &&
+            (find_host(near[i]) != none ||
+             (forms.state[i] == Forms::unique && find_dos(upper_ascii(near[i])) == none)))
             continue;  // given already, or keeping its own form
         pending.push_back(i);
     }
-    std::vector<std::string> aliases(near.size());
-    alias_pending(near, forms, pending, aliases);
-    if (aliases[self].empty()) return {};
-    give(name, aliases[self]);
-    return aliases[self];
+    std::string alias;
+    alias_pending(near, forms, pending, [&](std::size_t i, const std::string& given) {
+        if (near[i] == name) alias = given;
+    });
+    if (!alias.empty()) give(name, alias);
+    return alias;
 }
 
 }  // namespace velk

@@ -14,6 +14,12 @@
 
 namespace velk {
 
+// A directory's host names as read: one block of text and a view of each name in it.
+struct NameList {
+    std::unique_ptr<char[]> text;
+    std::vector<std::string_view> names;
+};
+
 class DirectoryNames {
 public:
     using Id = uint32_t;
@@ -23,9 +29,11 @@ public:
     // entry whose alias cannot be formed gets none): the names given before kept, the others
     // given by the short-name rule around them and kept from now on. `ids` receives each
     // entry's id (none for "." and ".." and for an entry without a name).
+    void name_all(NameList&& list, std::vector<Id>& ids);
     void name_all(const std::vector<std::string>& hosts, std::vector<Id>& ids);
     // The name of `host` among `hosts` (the directory's names, `host` among them), given and
     // kept; only the names that can meet its candidates are aliased for it.
+    std::string name_one(const std::vector<std::string_view>& hosts, std::string_view host);
     std::string name_one(const std::vector<std::string>& hosts, std::string_view host);
 
     Id find_host(std::string_view host) const;
@@ -40,22 +48,48 @@ private:
         char text[12];
         uint8_t length;
     };
-    // Open addressing over ids; the key is worked out from the id.
+    // Open addressing over ids, each with the low bits of its key's hash.
+    struct Slot {
+        Id id = none;
+        uint32_t hash = 0;
+    };
     struct Index {
-        std::vector<Id> slots;
+        std::vector<Slot> slots;
         std::size_t used = 0;
     };
-    Id give(std::string_view host, std::string_view dos);
-    // Each name's upper-cased form when that is a valid 8.3 name (else empty), and whether no
-    // other name of `hosts` has the same form.
-    static void forms_of(const std::vector<std::string>& hosts, std::vector<std::string>& forms,
-                         std::vector<unsigned char>& unique);
+    static void index_reserve(Index& index, std::size_t count);
+    // A valid short name (at most 12 bytes, none of them 0) as two numbers: equal names get
+    // equal keys; their order only brings equal names together.
+    struct FormKey {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        static FormKey of(std::string_view name);
+        std::string text() const;
+        friend bool operator==(const FormKey&, const FormKey&) = default;
+        friend bool operator<(const FormKey& a, const FormKey& b) {
+            return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+        }
+    };
+    // The names whose upper-cased form is a valid 8.3 name, by that form's key, sorted, and
+    // whether each name has such a form, shared with another name or not.
+    struct Forms {
+        enum State : uint8_t { none, shared, unique };
+        std::vector<std::pair<FormKey, uint32_t>> keys;
+        std::vector<uint8_t> state;
+    };
+    using Views = std::vector<std::string_view>;
+    static void forms_of(const Views& hosts, Forms& forms);
+    // Gives `dos` to `host`; `host` is copied unless it lies in a block the book keeps.
+    Id give(std::string_view host, std::string_view dos, bool kept = false);
+    void name_views(const Views& hosts, std::vector<Id>& ids, bool kept);
     void index_insert(Index& index, std::size_t hash, Id id);
     std::size_t host_hash(std::string_view host) const;
     std::size_t dos_hash(std::string_view dos) const;
-    // Aliases for the entries of `hosts` marked pending, in byte order of their names.
-    void alias_pending(const std::vector<std::string>& hosts, const std::vector<std::string>& forms,
-                       std::vector<std::size_t>& pending, std::vector<std::string>& out);
+    // Aliases for the entries of `hosts` listed in `pending`, worked out in byte order of
+    // their names (`pending` is sorted so), each handed to `take` with its entry.
+    template <typename Take>
+    void alias_pending(const Views& hosts, const Forms& forms, std::vector<std::size_t>& pending,
+                       Take take);
 
     std::vector<std::string_view> hosts_;  // into arena_
     std::vector<ShortText> dos_;

@@ -75,11 +75,9 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     }
     // An unreadable directory holds only '.' and '..'. The entries are examined only when
     // find next reaches them; the names are all read, since the aliases need them all.
-    std::vector<std::string> names;
-    list_directory(snap->dir_fd, names);
-    snap->names->name_all(names, snap->ids);
-    names.clear();
-    names.shrink_to_fit();
+    NameList names;
+    list_names(snap->dir_fd, names);
+    snap->names->name_all(std::move(names), snap->ids);
     snap->flags.assign(snap->ids.size(), 0);
     snap->examined_at.assign(snap->ids.size(), HostSnapshot::not_examined);
     snap->build_index();
@@ -90,10 +88,11 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
         snap->matches.reserve(snap->size());
         for (std::size_t i = 0; i < snap->size(); ++i) {
             const std::string_view dos = snap->dos_name(i);
-            if (!dos.empty() && (every || dos_match(wanted, dos))) snap->matches.push_back(i);
+            if (!dos.empty() && (every || dos_match(wanted, dos)))
+                snap->matches.push_back(static_cast<uint32_t>(i));
         }
     } else if (const std::size_t i = snap->find(split.last); i != no_component) {
-        snap->matches.push_back(i);
+        snap->matches.push_back(static_cast<uint32_t>(i));
     }
     snap->mask = mask;
     snap->generation = ++generation_;

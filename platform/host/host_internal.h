@@ -130,7 +130,7 @@ struct HostSnapshot {
     std::vector<uint8_t> flags;
     std::vector<uint32_t> examined_at;  // into `examined`, not_examined until find next
     std::vector<EntryProperties> examined;
-    std::vector<std::size_t> matches;  // the entries matching the pattern's name, in order
+    std::vector<uint32_t> matches;  // the entries matching the pattern's name, in order
     std::vector<OwnFile> own_files;
     uint8_t mask = 0;  // the attribute mask of find first
     FatTimePacker packer;
@@ -219,6 +219,8 @@ struct TextWriter {
 std::string host_path_of(const std::vector<std::string>& parts, std::size_t count = SIZE_MAX);
 // Host names of a directory in directory order, without '.' and '..'; false when unreadable.
 bool list_directory(int dir_fd, std::vector<std::string>& names);
+// The same names in one block (no allocation a name).
+bool list_names(int dir_fd, NameList& list);
 bool list_directory(const std::string& host_path, std::vector<std::string>& names);
 // The process's working directory as host components.
 bool current_host_parts(std::vector<std::string>& parts);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
@@ -24,43 +26,64 @@ std::string host_path_of(const std::vector<std::string>& parts, std::size_t coun
 namespace {
 
 // Reads the names from `fd`, a directory open for reading, and closes it. The records are
-// read straight from the kernel, a buffer at a time.
-bool read_names(int fd, std::vector<std::string>& names) {
+// read straight from the kernel, a buffer at a time, and the names kept in one block.
+bool read_names(int fd, NameList& list) {
     alignas(dirent64) char buffer[32768];
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // offset and length of each name
     ssize_t got = 0;
     while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
-        // No record is shorter than 24 bytes: room for every name of the buffer at once.
-        names.reserve(names.size() + static_cast<std::size_t>(got) / 24);
-        for (ssize_t at = 0; at < got;) {
-            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
-            at += e->d_reclen;
+        for (ssize_t k = 0; k < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + k);
+            k += e->d_reclen;
             // A record without an inode is a deleted entry, skipped as readdir skips it.
-            if (e->d_ino != 0 && std::strcmp(e->d_name, ".") != 0 &&
-                std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
+            if (e->d_ino == 0 || std::strcmp(e->d_name, ".") == 0 ||
+                std::strcmp(e->d_name, "..") == 0)
+                continue;
+            const std::size_t length = std::strlen(e->d_name);
+            if (used + length > capacity) {
+                const std::size_t grown = std::max<std::size_t>(2 * capacity, used + length + 4096);
+                auto text = std::make_unique<char[]>(grown);
+                if (used != 0) std::memcpy(text.get(), list.text.get(), used);
+                list.text = std::move(text);
+                capacity = grown;
+            }
+            std::memcpy(list.text.get() + used, e->d_name, length);
+            at.emplace_back(static_cast<uint32_t>(used), static_cast<uint32_t>(length));
+            used += length;
         }
     }
     ::close(fd);
+    list.names.clear();
+    list.names.reserve(at.size());
+    for (const auto& [offset, length] : at)
+        list.names.emplace_back(list.text.get() + offset, length);
     return got == 0;
 }
 
 }  // namespace
 
-bool list_directory(int dir_fd, std::vector<std::string>& names) {
-    names.clear();
+bool list_names(int dir_fd, NameList& list) {
+    list = NameList{};
     int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == EACCES) {
         // A directory that may be read but not searched: its names can be listed all the same.
         const std::string again = "/proc/self/fd/" + std::to_string(dir_fd);
         fd = open(again.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    return fd >= 0 && read_names(fd, names);
+    return fd >= 0 && read_names(fd, list);
+}
+
+bool list_directory(int dir_fd, std::vector<std::string>& names) {
+    NameList list;
+    const bool ok = list_names(dir_fd, list);
+    names.assign(list.names.begin(), list.names.end());
+    return ok;
 }
 
 bool list_directory(const std::string& host_path, std::vector<std::string>& names) {
     names.clear();
-    const int readable = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readable >= 0) return read_names(readable, names);
     const int fd = open(host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = list_directory(fd, names);

@@ -122,7 +122,7 @@ TEST(ShortNamesFast, GivenNamesStayAsTheDirectoryChanges) {
 
 TEST(ShortNamesFast, NameOneIsKeptForTheWholeListingLater) {
     DirectoryNames given;
-    EXPECT_EQ(given.name_one({"longnameB"}, "longnameB"), "LONGNA~1");
+    EXPECT_EQ(given.name_one(std::vector<std::string>{"longnameB"}, "longnameB"), "LONGNA~1");
     std::vector<DirectoryNames::Id> ids;
     given.name_all({"longnameA", "longnameB", "longnameC"}, ids);
     EXPECT_EQ(given.dos(ids[0]), "LONGNA~2");
