@@ -124,6 +124,7 @@ def run_velk(args, cwd, memory=False):
     return shown, read_peak() if memory else 0
 
 def run_nnn(directory, count, memory=False):
+    count = len(os.listdir(directory))  # nnn counts every entry, a subfolder too
     argv = ["/usr/bin/nnn", directory]
     pid, fd, start = spawn(with_time(argv) if memory else argv, work)
     wait_for(fd, [b"1/%d " % count])

@@ -30,46 +30,55 @@ std::size_t digits_of(std::size_t n) {
 
 }  // namespace
 
-DirectoryNames::FormKey DirectoryNames::FormKey::of(std::string_view name) {
-    char bytes[16] = {};
-    std::memcpy(bytes, name.data(), std::min(name.size(), sizeof bytes));
-    FormKey key;
-    std::memcpy(&key.head, bytes, 8);
-    std::memcpy(&key.tail, bytes + 8, 8);
-    return key;
+namespace {
+
+// The upper-cased form of a name of at most 12 bytes into `out`; its length.
+std::size_t upper_form(std::string_view name, char* out) {
+    for (std::size_t k = 0; k < name.size(); ++k)
+        out[k] =
+            (name[k] >= 'a' && name[k] <= 'z') ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
+    return name.size();
 }
 
-std::string DirectoryNames::FormKey::text() const {
-    char bytes[16];
-    std::memcpy(bytes, &head, 8);
-    std::memcpy(bytes + 8, &tail, 8);
-    return std::string(bytes, strnlen(bytes, sizeof bytes));
-}
+}  // namespace
 
 void DirectoryNames::forms_of(const Views& hosts, Forms& forms) {
-    // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias:
-    // the keys of those forms, sorted, so that equal forms sit together.
+    // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias.
+    // Equal forms are found through a table of entries by the form's hash.
     const std::size_t n = hosts.size();
-    forms.keys.clear();
     forms.state.assign(n, Forms::none);
+    forms.count = 0;
+    const auto has_form = [&](std::size_t i, char* upper) {
+        if (hosts[i].size() > longest_short_name) return false;
+        return is_valid_short_name(std::string_view(upper, upper_form(hosts[i], upper)));
+    };
+    std::size_t with_form = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view h = hosts[i];
-        if (h.size() > longest_short_name) continue;
         char upper[longest_short_name];
-        for (std::size_t k = 0; k < h.size(); ++k)
-            upper[k] = (h[k] >= 'a' && h[k] <= 'z') ? static_cast<char>(h[k] - 'a' + 'A') : h[k];
-        const std::string_view form(upper, h.size());
-        if (!is_valid_short_name(form)) continue;
-        forms.keys.emplace_back(FormKey::of(form), static_cast<uint32_t>(i));
+        if (has_form(i, upper)) {
+            forms.state[i] = Forms::unique;
+            ++with_form;
+        }
     }
-    std::sort(forms.keys.begin(), forms.keys.end());
-    const auto& keys = forms.keys;
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        forms.state[keys[k].second] =
-            (k == 0 || keys[k - 1].first != keys[k].first) &&
-                    (k + 1 == keys.size() || keys[k + 1].first != keys[k].first)
-                ? Forms::unique
-                : Forms::shared;
+    forms.count = with_form;
+    if (with_form == 0) return;
+    const std::size_t size = with_form + with_form * 3 / 7 + 1;
+    std::vector<uint32_t> table(size, none);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (forms.state[i] == Forms::none) continue;
+        char upper[longest_short_name];
+        const std::string_view form(upper, upper_form(hosts[i], upper));
+        std::size_t at = std::hash<std::string_view>{}(form) % size;
+        for (; table[at] != none; at = at + 1 == size ? 0 : at + 1) {
+            const std::string_view other = hosts[table[at]];
+            if (equal_ignoring_case(other, form)) {
+                forms.state[i] = Forms::shared;
+                forms.state[table[at]] = Forms::shared;
+                break;
+            }
+        }
+        if (table[at] == none) table[at] = static_cast<uint32_t>(i);
+    }
 }
 
 std::size_t DirectoryNames::host_hash(std::string_view host) const {
@@ -149,7 +158,7 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
         // Already in a block the book keeps.
     } else if (name.size() > arena_left_) {
         const std::size_t block = std::max(arena_block, name.size());
-        arena_.push_back(std::make_unique<char[]>(block));
+        arena_.push_back(std::make_unique_for_overwrite<char[]>(block));
         arena_next_ = arena_.back().get();
         arena_left_ = block;
     }
@@ -160,12 +169,13 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
         arena_next_ += name.size();
         arena_left_ -= name.size();
     }
-    const Id id = static_cast<Id>(hosts_.size());
-    hosts_.emplace_back(at, name.size());
-    ShortText text{};
-    std::memcpy(text.text, short_name.data(), std::min(short_name.size(), longest_short_name));
-    text.length = static_cast<uint8_t>(std::min(short_name.size(), longest_short_name));
-    dos_.push_back(text);
+    const Id id = static_cast<Id>(names_.size());
+    Given given{};
+    given.host = at;
+    given.host_length = static_cast<uint8_t>(std::min<std::size_t>(name.size(), UINT8_MAX));
+    given.dos_length = static_cast<uint8_t>(std::min(short_name.size(), longest_short_name));
+    std::memcpy(given.dos, short_name.data(), given.dos_length);
+    names_.push_back(given);
     index_insert(by_host_, host_hash(host(id)), id);
     index_insert(by_dos_, dos_hash(dos(id)), id);
     return id;
@@ -174,8 +184,12 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
 template <typename Take>
 void DirectoryNames::alias_pending(const Views& hosts, const Forms& forms,
                                    std::vector<std::size_t>& pending, Take take) {
-    TailTable tails(forms.keys.size() + size() + pending.size());
-    for (const auto& [key, entry] : forms.keys) tails.block(key.text());
+    TailTable tails(forms.count + size() + pending.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        if (forms.state[i] == Forms::none) continue;
+        char upper[longest_short_name];
+        tails.block(std::string_view(upper, upper_form(hosts[i], upper)));
+    }
     for (Id id = 0; id < size(); ++id) tails.block(dos(id));
     // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
     std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
@@ -205,6 +219,7 @@ void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool k
     forms_of(hosts, forms);
     index_reserve(by_host_, size() + n);
     index_reserve(by_dos_, size() + n);
+    names_.reserve(size() + n);
     // Only names given before this listing can hold a form: the forms kept here are unique.
     const bool fresh = size() == 0;
     std::vector<std::size_t> pending;

@@ -39,14 +39,18 @@ public:
     Id find_host(std::string_view host) const;
     // The entry holding DOS name `dos` (any case).
     Id find_dos(std::string_view dos) const;
-    std::string_view host(Id id) const { return hosts_[id]; }
-    std::string_view dos(Id id) const { return std::string_view(dos_[id].text, dos_[id].length); }
-    std::size_t size() const { return hosts_.size(); }
+    std::string_view host(Id id) const { return {names_[id].host, names_[id].host_length}; }
+    std::string_view dos(Id id) const { return {names_[id].dos, names_[id].dos_length}; }
+    std::size_t size() const { return names_.size(); }
 
 private:
-    struct ShortText {
-        char text[12];
-        uint8_t length;
+    // A name given: the host name (in a block the book keeps; at most 255 bytes on Linux)
+    // and its DOS name.
+    struct Given {
+        const char* host;
+        uint8_t host_length;
+        uint8_t dos_length;
+        char dos[12];
     };
     // Open addressing over ids, each with the low bits of its key's hash.
     struct Slot {
@@ -58,24 +62,12 @@ private:
         std::size_t used = 0;
     };
     static void index_reserve(Index& index, std::size_t count);
-    // A valid short name (at most 12 bytes, none of them 0) as two numbers: equal names get
-    // equal keys; their order only brings equal names together.
-    struct FormKey {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        static FormKey of(std::string_view name);
-        std::string text() const;
-        friend bool operator==(const FormKey&, const FormKey&) = default;
-        friend bool operator<(const FormKey& a, const FormKey& b) {
-            return a.head != b.head ? a.head < b.head : a.tail < b.tail;
-        }
-    };
-    // The names whose upper-cased form is a valid 8.3 name, by that form's key, sorted, and
-    // whether each name has such a form, shared with another name or not.
+    // Whether each name's upper-cased form is a valid 8.3 name, shared with another name of
+    // the directory or not, and how many have one.
     struct Forms {
         enum State : uint8_t { none, shared, unique };
-        std::vector<std::pair<FormKey, uint32_t>> keys;
         std::vector<uint8_t> state;
+        std::size_t count = 0;
     };
     using Views = std::vector<std::string_view>;
     static void forms_of(const Views& hosts, Forms& forms);
@@ -91,8 +83,7 @@ private:
     void alias_pending(const Views& hosts, const Forms& forms, std::vector<std::size_t>& pending,
                        Take take);
 
-    std::vector<std::string_view> hosts_;  // into arena_
-    std::vector<ShortText> dos_;
+    std::vector<Given> names_;
     std::vector<std::unique_ptr<char[]>> arena_;
     char* arena_next_ = nullptr;
     std::size_t arena_left_ = 0;

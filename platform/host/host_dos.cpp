@@ -18,8 +18,9 @@ HostDos::HostDos(Console& console) : console_(console), book_(std::make_unique<N
 }
 
 HostDos::~HostDos() {
-    if (first_listed_ >= 0) ::close(first_listed_);
-    if (here_ >= 0) ::close(here_);
+    if (first_listed_.fd >= 0) ::close(first_listed_.fd);
+    if (here_.fd >= 0) ::close(here_.fd);
+    if (start_.fd >= 0) ::close(start_.fd);
 }
 
 int HostDos::fail(int code, const char* why) {

@@ -91,12 +91,15 @@ private:
     Console& console_;
     std::unique_ptr<NameBook> book_;
     std::unique_ptr<HostSnapshot> snapshot_;
-    int first_listed_ = -1;  // the first listed directory, for the way back at the end
-    std::string first_listed_dos_;
-    std::string first_listed_host_;
-    int here_ = -1;  // the working directory as the program last set it
-    std::string here_dos_;
-    std::string here_host_;
+    // A directory the program holds a handle on, with its DOS form and host path.
+    struct HeldDirectory {
+        int fd = -1;
+        std::string dos;
+        std::string host;
+    };
+    HeldDirectory first_listed_;  // for the way back at the end
+    HeldDirectory here_;          // the working directory as the program last set it
+    HeldDirectory start_;         // the working directory when the program first asked for it
     std::string error_text_;
     uint64_t generation_ = 0;
     std::vector<std::unique_ptr<TextWriter>> writers_;

@@ -79,28 +79,23 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     list_names(snap->dir_fd, names);
     snap->names->name_all(std::move(names), snap->ids);
     snap->flags.assign(snap->ids.size(), 0);
-    snap->examined_at.assign(snap->ids.size(), HostSnapshot::not_examined);
     snap->build_index();
 
+    // Wildcards are matched as find next walks the entries; a plain name finds its one.
     if (has_wildcards(split.last)) {
-        const FcbName wanted = fcb_form(split.last);
-        const bool every = matches_every_name(wanted);
-        snap->matches.reserve(snap->size());
-        for (std::size_t i = 0; i < snap->size(); ++i) {
-            const std::string_view dos = snap->dos_name(i);
-            if (!dos.empty() && (every || dos_match(wanted, dos)))
-                snap->matches.push_back(static_cast<uint32_t>(i));
-        }
-    } else if (const std::size_t i = snap->find(split.last); i != no_component) {
-        snap->matches.push_back(static_cast<uint32_t>(i));
+        snap->wanted = fcb_form(split.last);
+        snap->every = matches_every_name(snap->wanted);
+    } else {
+        snap->by_name = true;
+        snap->single = snap->find(split.last);
     }
     snap->mask = mask;
     snap->generation = ++generation_;
     snapshot_ = std::move(snap);
-    if (first_listed_ < 0) first_listed_ = fcntl(snapshot_->dir_fd, F_DUPFD_CLOEXEC, 0);
-    if (first_listed_dos_.empty()) {
-        first_listed_dos_ = snapshot_->dos_path;
-        first_listed_host_ = snapshot_->host_path;
+    if (first_listed_.fd < 0) first_listed_.fd = fcntl(snapshot_->dir_fd, F_DUPFD_CLOEXEC, 0);
+    if (first_listed_.dos.empty()) {
+        first_listed_.dos = snapshot_->dos_path;
+        first_listed_.host = snapshot_->host_path;
     }
     record.search_state[0] = 0;
     std::memcpy(record.search_state, handle_magic, 4);
@@ -118,8 +113,14 @@ int HostDos::find_next(FindRecord& record) {
     if (generation != snapshot_->generation) return 18;
     HostSnapshot& snap = *snapshot_;
     // Each entry is examined as it is reached: one removed before that is skipped.
-    for (; position < snap.matches.size(); ++position) {
-        const std::size_t entry = snap.matches[position];
+    const std::size_t end = snap.by_name ? 1 : snap.size();
+    for (; position < end; ++position) {
+        const std::size_t entry = snap.by_name ? snap.single : position;
+        if (entry == no_component) continue;
+        if (!snap.by_name) {
+            const std::string_view dos = snap.dos_name(entry);
+            if (dos.empty() || !(snap.every || dos_match(snap.wanted, dos))) continue;
+        }
         if (!snap.examine(entry, &snap.packer)) continue;
         if (!mask_admits(snap.props(entry)->attrib, snap.mask)) continue;
         fill_record(record, snap, entry);

@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_match.h"
 #include "platform/dos_path.h"
 #include "platform/host/directory_names.h"
 #include "platform/host/short_names.h"
@@ -114,7 +116,6 @@ struct OwnFile {
 };
 
 struct HostSnapshot {
-    static constexpr uint32_t not_examined = static_cast<uint32_t>(-1);
     enum Flag : uint8_t { gone = 1, own = 2, vanished = 4 };
 
     int dir_fd = -1;
@@ -128,9 +129,14 @@ struct HostSnapshot {
     // Per entry after the dots: its id in `names` (none: no DOS name could be formed).
     std::vector<DirectoryNames::Id> ids;
     std::vector<uint8_t> flags;
-    std::vector<uint32_t> examined_at;  // into `examined`, not_examined until find next
-    std::vector<EntryProperties> examined;
-    std::vector<uint32_t> matches;  // the entries matching the pattern's name, in order
+    // The properties of the entries find next has reached, by entry.
+    std::unordered_map<std::size_t, EntryProperties> examined;
+    // What find next reports: the one entry a plain name found, or every entry whose DOS
+    // name matches the wildcards.
+    bool by_name = false;
+    std::size_t single = no_component;
+    FcbName wanted{};
+    bool every = false;
     std::vector<OwnFile> own_files;
     uint8_t mask = 0;  // the attribute mask of find first
     FatTimePacker packer;
@@ -141,7 +147,10 @@ struct HostSnapshot {
     std::string_view host_name(std::size_t entry) const;
     std::string_view dos_name(std::size_t entry) const;
     bool has(std::size_t entry, Flag flag) const {
-        return entry >= dots && (flags[entry - dots] & flag) != 0;
+        if (entry < dots) return false;
+        if (is_own_file(entry))
+            return flag == own || (flag == gone && own_files[entry - size()].gone);
+        return (flags[entry - dots] & flag) != 0;
     }
     void set(std::size_t entry, Flag flag, bool on);
     // The properties recorded when find next reached the entry; null before.

@@ -29,9 +29,16 @@ namespace {
 // read straight from the kernel, a buffer at a time, and the names kept in one block.
 bool read_names(int fd, NameList& list) {
     alignas(dirent64) char buffer[32768];
-    std::size_t capacity = 0;
+    // A directory's size is at least the bytes of its names on the usual filesystems: a
+    // first guess at the block, grown when it falls short.
+    struct stat st {};
+    std::size_t capacity =
+        fstat(fd, &st) == 0 && st.st_size > 0
+            ? std::min<std::size_t>(static_cast<std::size_t>(st.st_size), 1 << 26)
+            : 4096;
+    list.text = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t used = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> at;  // offset and length of each name
+    std::vector<uint32_t> starts;  // each name runs to the next one's start
     ssize_t got = 0;
     while ((got = getdents64(fd, buffer, sizeof buffer)) > 0) {
         for (ssize_t k = 0; k < got;) {
@@ -43,22 +50,24 @@ bool read_names(int fd, NameList& list) {
                 continue;
             const std::size_t length = std::strlen(e->d_name);
             if (used + length > capacity) {
-                const std::size_t grown = std::max<std::size_t>(2 * capacity, used + length + 4096);
-                auto text = std::make_unique<char[]>(grown);
-                if (used != 0) std::memcpy(text.get(), list.text.get(), used);
+                const std::size_t grown = std::max<std::size_t>(2 * capacity, used + length);
+                auto text = std::make_unique_for_overwrite<char[]>(grown);
+                std::memcpy(text.get(), list.text.get(), used);
                 list.text = std::move(text);
                 capacity = grown;
             }
             std::memcpy(list.text.get() + used, e->d_name, length);
-            at.emplace_back(static_cast<uint32_t>(used), static_cast<uint32_t>(length));
+            starts.push_back(static_cast<uint32_t>(used));
             used += length;
         }
     }
     ::close(fd);
     list.names.clear();
-    list.names.reserve(at.size());
-    for (const auto& [offset, length] : at)
-        list.names.emplace_back(list.text.get() + offset, length);
+    list.names.reserve(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : used;
+        list.names.emplace_back(list.text.get() + starts[k], end - starts[k]);
+    }
     return got == 0;
 }
 
@@ -225,19 +234,19 @@ void HostDos::check_here() {
     // The handle counts only while the working directory is still the one it holds.
     struct stat held {
     }, now{};
-    if (here_ >= 0 && (fstat(here_, &held) != 0 || stat(".", &now) != 0 ||
-                       held.st_dev != now.st_dev || held.st_ino != now.st_ino)) {
-        ::close(here_);
-        here_ = -1;
-        here_dos_.clear();
-        here_host_.clear();
+    if (here_.fd >= 0 && (fstat(here_.fd, &held) != 0 || stat(".", &now) != 0 ||
+                          held.st_dev != now.st_dev || held.st_ino != now.st_ino)) {
+        ::close(here_.fd);
+        here_.fd = -1;
+        here_.dos.clear();
+        here_.host.clear();
     }
 }
 
 bool HostDos::here_dos(std::string& out) {
     check_here();
-    if (!here_dos_.empty()) {
-        out = here_dos_;
+    if (!here_.dos.empty()) {
+        out = here_.dos;
         return true;
     }
     return current_dos_directory(*book_, out);
@@ -250,10 +259,10 @@ int HostDos::move_here(int fd, std::string dos, std::string host) {
         ::close(fd);
         return fail_errno(3, error);
     }
-    if (here_ >= 0) ::close(here_);
-    here_ = fd;
-    here_dos_ = std::move(dos);
-    here_host_ = std::move(host);
+    if (here_.fd >= 0) ::close(here_.fd);
+    here_.fd = fd;
+    here_.dos = std::move(dos);
+    here_.host = std::move(host);
     return 0;
 }
 
@@ -281,16 +290,17 @@ int HostDos::held_directory(const std::string& dos, HostSnapshot* into) {
         }
         return fd;
     }
-    int held = -1;
-    if (here_ >= 0 && equal_ignoring_case(dos, here_dos_))
-        held = here_;
-    else if (first_listed_ >= 0 && equal_ignoring_case(dos, first_listed_dos_))
-        held = first_listed_;
-    if (held < 0) return -1;
-    fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+    const HeldDirectory* held = nullptr;
+    for (const HeldDirectory* d : {&here_, &first_listed_, &start_})
+        if (d->fd >= 0 && equal_ignoring_case(dos, d->dos)) {
+            held = d;
+            break;
+        }
+    if (held == nullptr) return -1;
+    fd = fcntl(held->fd, F_DUPFD_CLOEXEC, 0);
     if (into != nullptr && fd >= 0) {
-        into->host_path = held == here_ ? here_host_ : first_listed_host_;
-        into->dos_path = held == here_ ? here_dos_ : first_listed_dos_;
+        into->host_path = held->host;
+        into->dos_path = held->dos;
         for (std::string_view part : parse_dos_path(into->dos_path).parts)
             into->dos_parts.emplace_back(part);
     }
@@ -322,6 +332,13 @@ int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
     if (drive != 0 && drive != 3) return fail(15, "Invalid drive");
     std::string dos;
     if (!here_dos(dos)) return fail(15, "Path not found");
+    if (start_.fd < 0 && start_.dos.empty()) {
+        // The way back at the end goes through a handle on the directory named here first.
+        std::vector<std::string> host;
+        start_.fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        start_.dos = dos;
+        if (current_host_parts(host)) start_.host = host_path_of(host);
+    }
     return copy_fitting(dos, buffer, capacity) ? 0 : fail(15, "Path too long");
 }
 
@@ -331,7 +348,7 @@ int HostDos::change_directory(const char* path) {
     std::string lexical;
     if (lexical_dos(parsed, lexical)) {
         // A directory the program holds is entered through its handle, never by its name.
-        if (here_ >= 0 && equal_ignoring_case(lexical, here_dos_)) return 0;
+        if (here_.fd >= 0 && equal_ignoring_case(lexical, here_.dos)) return 0;
         const int held = held_directory(lexical, nullptr);
         if (held >= 0) {
             HostSnapshot known;

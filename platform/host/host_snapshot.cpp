@@ -54,8 +54,8 @@ void HostSnapshot::set(std::size_t entry, Flag flag, bool on) {
 EntryProperties* HostSnapshot::props(std::size_t entry) {
     if (entry < dots) return &dot_props[entry];
     if (is_own_file(entry)) return &own_files[entry - size()].props;
-    const uint32_t at = examined_at[entry - dots];
-    return at == not_examined ? nullptr : &examined[at];
+    const auto at = examined.find(entry);
+    return at == examined.end() ? nullptr : &at->second;
 }
 
 bool HostSnapshot::examine(std::size_t entry, FatTimePacker* packer) {
@@ -66,8 +66,7 @@ bool HostSnapshot::examine(std::size_t entry, FatTimePacker* packer) {
         set(entry, vanished, true);
         return false;
     }
-    examined_at[entry - dots] = static_cast<uint32_t>(examined.size());
-    examined.push_back(p);
+    examined.emplace(entry, p);
     return true;
 }
 

@@ -37,7 +37,6 @@ TEST(SnapshotIndex, FindsWhatTheWalkFinds) {
     snap.dot_props.resize(2);
     names.name_all(hosts, snap.ids);
     snap.flags.assign(hosts.size(), 0);
-    snap.examined_at.assign(hosts.size(), HostSnapshot::not_examined);
     snap.build_index();
     std::vector<bool> gone(snap.size(), false);
 
