@@ -73,22 +73,37 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
         snap->dot_props = {dot_entry(".", self_ok ? &self : nullptr),
                            dot_entry("..", parent_ok ? &parent : nullptr)};
     }
-    // An unreadable directory holds only '.' and '..'. The entries are examined only when
-    // find next reaches them; the names are all read, since the aliases need them all.
-    NameList names;
-    list_names(snap->dir_fd, names);
-    snap->names->name_all(std::move(names), snap->ids);
-    snap->flags.assign(snap->ids.size(), 0);
-    snap->build_index();
-
-    // Wildcards are matched as find next walks the entries; a plain name finds its one.
     if (has_wildcards(split.last)) {
+        // An unreadable directory holds only '.' and '..'. The entries are examined only
+        // when find next reaches them; the names are all read, since the aliases need them
+        // all. Wildcards are matched as find next walks the entries.
+        NameList names;
+        list_names(snap->dir_fd, names);
+        snap->names->name_all(std::move(names), snap->ids);
         snap->wanted = fcb_form(split.last);
         snap->every = matches_every_name(snap->wanted);
     } else {
+        // A plain name is one entry: looked up by the path rules and named alone, so that a
+        // large directory is read once by name and not aliased whole.
         snap->by_name = true;
-        snap->single = snap->find(split.last);
+        std::string host;
+        if (split.last == "." || split.last == "..") {
+            if (snap->dots != 0) snap->single = split.last == "." ? 0 : 1;
+        } else if (resolve_in(snap->dir_fd, snap->names, split.last, host)) {
+            DirectoryNames::Id id = snap->names->find_host(host);
+            if (id == DirectoryNames::none) {
+                NameList names;
+                if (list_names(snap->dir_fd, names)) snap->names->name_one(names.names, host);
+                id = snap->names->find_host(host);
+            }
+            if (id != DirectoryNames::none) {
+                snap->ids.push_back(id);
+                snap->single = snap->dots;
+            }
+        }
     }
+    snap->flags.assign(snap->ids.size(), 0);
+    snap->build_index();
     snap->mask = mask;
     snap->generation = ++generation_;
     snapshot_ = std::move(snap);

@@ -240,6 +240,8 @@ bool base_host_parts(const DosPath& path, std::vector<std::string>& parts);
 // or nothing), then the exact name, then ignoring case, then the short name.
 bool resolve_name(NameBook& book, const std::string& dir_host_path, std::string_view component,
                   std::string& host_name);
+// The same in the directory open as `fd` whose given names are `names` (may be null).
+bool resolve_in(int fd, DirectoryNames* names, std::string_view component, std::string& host_name);
 // Applies DOS components to `parts` ('.' and '..' included); false when one resolves to nothing.
 bool resolve_components(NameBook& book, std::vector<std::string>& parts,
                         const std::vector<std::string_view>& components);

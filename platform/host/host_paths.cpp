@@ -127,9 +127,6 @@ bool base_host_parts(const DosPath& path, std::vector<std::string>& parts) {
     return current_host_parts(parts);
 }
 
-namespace {
-
-// Resolves `component` in the directory open as `fd` whose given names are `names`.
 bool resolve_in(int fd, DirectoryNames* names, std::string_view component, std::string& host_name) {
     struct stat st {};
     if (names != nullptr) {
@@ -161,8 +158,6 @@ bool resolve_in(int fd, DirectoryNames* names, std::string_view component, std::
     host_name = names->host(id);
     return true;
 }
-
-}  // namespace
 
 bool resolve_name(NameBook& book, const std::string& dir_host_path, std::string_view component,
                   std::string& host_name) {
