@@ -81,8 +81,8 @@ std::size_t next_slot(std::size_t at, std::size_t size) { return at + 1 == size 
 }  // namespace
 
 TailTable::TailTable(std::size_t expected) {
-    // At most seven slots in ten taken.
-    slots_.resize(std::max<std::size_t>(64, expected + expected * 3 / 7 + 1));
+    // At most four slots in five taken.
+    slots_.resize(std::max<std::size_t>(64, expected + expected / 4 + 1));
 }
 
 TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
@@ -96,7 +96,7 @@ TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
 
 void TailTable::insert(uint64_t family, uint32_t number) {
     if (find(family, number) != nullptr) return;
-    if (10 * (used_ + 1) > 7 * slots_.size()) grow();
+    if (5 * (used_ + 1) > 4 * slots_.size()) grow();
     const std::size_t size = slots_.size();
     std::size_t at = slot_of(hash_of(family, number), size);
     while (slots_[at].number != 0) at = next_slot(at, size);

@@ -42,7 +42,8 @@ std::size_t upper_form(std::string_view name, char* out) {
 
 }  // namespace
 
-void DirectoryNames::forms_of(const Views& hosts, Forms& forms) {
+template <typename Names>
+void DirectoryNames::forms_of(const Names& hosts, Forms& forms) {
     // Only a name whose upper-cased form is a valid 8.3 name can keep it or block an alias.
     // Equal forms are found through a table of entries by the form's hash.
     const std::size_t n = hosts.size();
@@ -101,8 +102,8 @@ std::size_t next_slot(std::size_t at, std::size_t size) { return at + 1 == size 
 }  // namespace
 
 void DirectoryNames::index_reserve(Index& index, std::size_t count) {
-    // At most seven slots in ten taken.
-    const std::size_t size = std::max<std::size_t>(64, count + count * 3 / 7 + 1);
+    // At most four slots in five taken.
+    const std::size_t size = std::max<std::size_t>(64, count + count / 4 + 1);
     if (size <= index.slots.size()) return;
     const std::vector<Slot> old = std::move(index.slots);
     index.slots.assign(size, Slot{});
@@ -115,7 +116,7 @@ void DirectoryNames::index_reserve(Index& index, std::size_t count) {
 }
 
 void DirectoryNames::index_insert(Index& index, std::size_t hash, Id id) {
-    if (10 * (index.used + 1) > 7 * index.slots.size()) index_reserve(index, 2 * (index.used + 1));
+    if (5 * (index.used + 1) > 4 * index.slots.size()) index_reserve(index, 2 * (index.used + 1));
     const auto short_hash = static_cast<uint32_t>(hash);
     std::size_t at = slot_of(short_hash, index.slots.size());
     while (index.slots[at].id != none) at = next_slot(at, index.slots.size());
@@ -181,9 +182,9 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
     return id;
 }
 
-template <typename Take>
-void DirectoryNames::alias_pending(const Views& hosts, const Forms& forms,
-                                   std::vector<std::size_t>& pending, Take take) {
+template <typename Names, typename Take>
+void DirectoryNames::alias_pending(const Names& hosts, const Forms& forms,
+                                   std::vector<uint32_t>& pending, Take take) {
     TailTable tails(forms.count + size() + pending.size());
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         if (forms.state[i] == Forms::none) continue;
@@ -192,27 +193,27 @@ void DirectoryNames::alias_pending(const Views& hosts, const Forms& forms,
     }
     for (Id id = 0; id < size(); ++id) tails.block(dos(id));
     // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
-    std::sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
+    std::sort(pending.begin(), pending.end(), [&](uint32_t a, uint32_t b) {
         const int c = hosts[a].compare(hosts[b]);
         return c != 0 ? c < 0 : a < b;
     });
-    for (std::size_t i : pending) take(i, tails.give(alias_parts(hosts[i])));
+    for (const uint32_t i : pending) take(i, tails.give(alias_parts(hosts[i])));
 }
 
 void DirectoryNames::name_all(NameList&& list, std::vector<Id>& ids) {
     const bool keeps = list.text != nullptr;
-    if (keeps) arena_.push_back(std::move(list.text));
     const std::size_t before = size();
-    name_views(list.names, ids, keeps);
+    name_views(list, ids, keeps);
     // The block stays for the names given from it, and only for them.
-    if (keeps && size() == before) arena_.pop_back();
+    if (keeps && size() != before) arena_.push_back(std::move(list.text));
 }
 
 void DirectoryNames::name_all(const std::vector<std::string>& hosts, std::vector<Id>& ids) {
     name_views(Views(hosts.begin(), hosts.end()), ids, false);
 }
 
-void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool kept) {
+template <typename Names>
+void DirectoryNames::name_views(const Names& hosts, std::vector<Id>& ids, bool kept) {
     const std::size_t n = hosts.size();
     ids.assign(n, none);
     Forms forms;
@@ -222,7 +223,7 @@ void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool k
     names_.reserve(size() + n);
     // Only names given before this listing can hold a form: the forms kept here are unique.
     const bool fresh = size() == 0;
-    std::vector<std::size_t> pending;
+    std::vector<uint32_t> pending;
     for (std::size_t i = 0; i < n; ++i) {
         if (is_dot_entry(hosts[i])) continue;
         if (const Id given = fresh ? none : find_host(hosts[i]); given != none) {
@@ -236,7 +237,7 @@ void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool k
                 continue;
             }
         }
-        pending.push_back(i);
+        pending.push_back(static_cast<uint32_t>(i));
     }
     if (pending.empty()) return;
     alias_pending(hosts, forms, pending, [&](std::size_t i, const std::string& alias) {
@@ -245,15 +246,21 @@ void DirectoryNames::name_views(const Views& hosts, std::vector<Id>& ids, bool k
 }
 
 std::string DirectoryNames::name_one(const std::vector<std::string>& hosts, std::string_view name) {
-    return name_one(Views(hosts.begin(), hosts.end()), name);
+    return name_in(Views(hosts.begin(), hosts.end()), name);
 }
 
-std::string DirectoryNames::name_one(const Views& hosts, std::string_view name) {
+std::string DirectoryNames::name_one(const NameList& hosts, std::string_view name) {
+    return name_in(hosts, name);
+}
+
+template <typename Names>
+std::string DirectoryNames::name_in(const Names& hosts, std::string_view name) {
     if (const Id given = find_host(name); given != none) return std::string(dos(given));
     const std::string upper = upper_ascii(name);
     bool shared = false;
     bool present = false;
-    for (const std::string_view h : hosts) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string_view h = hosts[i];
         if (h == name)
             present = true;
         else if (equal_ignoring_case(h, name))
@@ -282,13 +289,13 @@ std::string DirectoryNames::name_one(const Views& hosts, std::string_view name) 
     // The rule over those names alone, nothing but this entry's name kept.
     Forms forms;
     forms_of(near, forms);
-    std::vector<std::size_t> pending;
+    std::vector<uint32_t> pending;
     for (std::size_t i = 0; i < near.size(); ++i) {
         if (near[i] != name &&
             (find_host(near[i]) != none ||
              (forms.state[i] == Forms::unique && find_dos(upper_ascii(near[i])) == none)))
             continue;  // given already, or keeping its own form
-        pending.push_back(i);
+        pending.push_back(static_cast<uint32_t>(i));
     }
     std::string alias;
     alias_pending(near, forms, pending, [&](std::size_t i, const std::string& given) {

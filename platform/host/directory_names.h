@@ -14,10 +14,18 @@
 
 namespace velk {
 
-// A directory's host names as read: one block of text and a view of each name in it.
+// A directory's host names as read: one block of text, each name running from its start to
+// the next one's.
 struct NameList {
     std::unique_ptr<char[]> text;
-    std::vector<std::string_view> names;
+    std::vector<uint32_t> starts;
+    std::size_t used = 0;
+
+    std::size_t size() const { return starts.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : used;
+        return {text.get() + starts[i], end - starts[i]};
+    }
 };
 
 class DirectoryNames {
@@ -33,7 +41,7 @@ public:
     void name_all(const std::vector<std::string>& hosts, std::vector<Id>& ids);
     // The name of `host` among `hosts` (the directory's names, `host` among them), given and
     // kept; only the names that can meet its candidates are aliased for it.
-    std::string name_one(const std::vector<std::string_view>& hosts, std::string_view host);
+    std::string name_one(const NameList& hosts, std::string_view host);
     std::string name_one(const std::vector<std::string>& hosts, std::string_view host);
 
     Id find_host(std::string_view host) const;
@@ -70,17 +78,22 @@ private:
         std::size_t count = 0;
     };
     using Views = std::vector<std::string_view>;
-    static void forms_of(const Views& hosts, Forms& forms);
+    // Over any list of names: a NameList or views.
+    template <typename Names>
+    static void forms_of(const Names& hosts, Forms& forms);
     // Gives `dos` to `host`; `host` is copied unless it lies in a block the book keeps.
     Id give(std::string_view host, std::string_view dos, bool kept = false);
-    void name_views(const Views& hosts, std::vector<Id>& ids, bool kept);
+    template <typename Names>
+    void name_views(const Names& hosts, std::vector<Id>& ids, bool kept);
+    template <typename Names>
+    std::string name_in(const Names& hosts, std::string_view host);
     void index_insert(Index& index, std::size_t hash, Id id);
     std::size_t host_hash(std::string_view host) const;
     std::size_t dos_hash(std::string_view dos) const;
     // Aliases for the entries of `hosts` listed in `pending`, worked out in byte order of
     // their names (`pending` is sorted so), each handed to `take` with its entry.
-    template <typename Take>
-    void alias_pending(const Views& hosts, const Forms& forms, std::vector<std::size_t>& pending,
+    template <typename Names, typename Take>
+    void alias_pending(const Names& hosts, const Forms& forms, std::vector<uint32_t>& pending,
                        Take take);
 
     std::vector<Given> names_;

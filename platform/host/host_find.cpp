@@ -93,7 +93,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
             DirectoryNames::Id id = snap->names->find_host(host);
             if (id == DirectoryNames::none) {
                 NameList names;
-                if (list_names(snap->dir_fd, names)) snap->names->name_one(names.names, host);
+                if (list_names(snap->dir_fd, names)) snap->names->name_one(names, host);
                 id = snap->names->find_host(host);
             }
             if (id != DirectoryNames::none) {

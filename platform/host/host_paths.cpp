@@ -62,12 +62,8 @@ bool read_names(int fd, NameList& list) {
         }
     }
     ::close(fd);
-    list.names.clear();
-    list.names.reserve(starts.size());
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : used;
-        list.names.emplace_back(list.text.get() + starts[k], end - starts[k]);
-    }
+    list.starts = std::move(starts);
+    list.used = used;
     return got == 0;
 }
 
@@ -87,7 +83,9 @@ bool list_names(int dir_fd, NameList& list) {
 bool list_directory(int dir_fd, std::vector<std::string>& names) {
     NameList list;
     const bool ok = list_names(dir_fd, list);
-    names.assign(list.names.begin(), list.names.end());
+    names.clear();
+    names.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
     return ok;
 }
 
