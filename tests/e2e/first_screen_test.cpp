@@ -231,7 +231,8 @@ TEST(FirstScreenEndToEnd, NameSortedListingInTheDefaultColoursAndEscEnds) {
     EXPECT_EQ(after.row_cp437(21), screen.row_cp437(21));
 }
 
-TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
+// Nothing to list ends with exit code 1, a command line with too many parameters with 2.
+TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithTheirExitCodes) {
     Fixture f;
     f.fill();
     {
@@ -239,7 +240,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({(f.listed / "nosuch").string()}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 1);
         EXPECT_TRUE(s.capture().contains("No files found.")) << s.capture().dump();
         EXPECT_EQ(s.modes_after(), s.modes_before());
     }
@@ -248,7 +249,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({(f.listed / "*.xyz").string()}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 1);
         EXPECT_TRUE(s.capture().contains("No files found.")) << s.capture().dump();
         EXPECT_EQ(s.modes_after(), s.modes_before());
     }
@@ -256,7 +257,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({"a", "b"}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 2);
         const Screen screen = s.capture();
         EXPECT_TRUE(screen.contains("Too many command line parameters.")) << screen.dump();
         EXPECT_TRUE(screen.contains("Usage: velk [drive:][\\path\\][file[.ext]]")) << screen.dump();
