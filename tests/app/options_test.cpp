@@ -464,6 +464,13 @@ TEST(Install, TreeHoldsTheProgramAndItsManualPage) {
     ASSERT_TRUE(fs::is_regular_file(program));
     ASSERT_TRUE(fs::is_regular_file(page));
     EXPECT_EQ(run_child({program, "--version"}).out, "VELK 9.1\n");
+    // Installed without its symbols, which the build tree keeps.
+    const ChildResult sections = run_child({"readelf", "-S", "-W", program});
+    ASSERT_EQ(sections.exit_code, 0) << sections.err;
+    EXPECT_EQ(sections.out.find(".symtab"), std::string::npos);
+    EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos);
+    EXPECT_NE(run_child({"readelf", "-S", "-W", velk_binary}).out.find(".symtab"),
+              std::string::npos);
 
     if (run_child({"sh", "-c", "command -v man"}).exit_code != 0) GTEST_SKIP() << "no man";
     const ChildResult warnings =
