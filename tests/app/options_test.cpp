@@ -1,6 +1,9 @@
-// --help, /? and --version: answered by the real program before any terminal is needed, with
-// plain LF line ends on a pipe; a file of such a name is still reached through a path. Also the
-// installed tree with the program and its manual page, which man renders without warnings.
+// The command line of the real program, without a terminal: -h, --help, /?, -V and --version
+// answered with plain LF line ends on a pipe; unknown options refused; every exit code with its
+// message; velk --listing on standard output (its sort, the user's settings file, the table-full
+// warning, code page 437 in UTF-8, standard output that fails). A file of an option's name is
+// still reached through a path. Also the installed tree with the stripped program and its
+// manual page, which man renders without warnings.
 #include "app/options.h"
 
 #include <fcntl.h>
@@ -50,7 +53,8 @@ struct ChildResult {
 };
 
 // Runs a program in a session of its own (so it has no controlling terminal), with standard
-// input from /dev/null and standard output and error into pipes.
+// input from /dev/null and standard output and error into pipes; `env` sets variables (an
+// empty value unsets one).
 ChildResult run_child(const std::vector<std::string>& args, const std::string& dir = "",
                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
     int out_pipe[2];
@@ -66,6 +70,8 @@ ChildResult run_child(const std::vector<std::string>& args, const std::string& d
         close(out_pipe[0]);
         close(err_pipe[0]);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        // No settings of the user's own, unless the test gives some.
+        setenv("XDG_CONFIG_HOME", "/dev/null/none", 1);
         for (const auto& [name, value] : env) {
             if (value.empty())
                 unsetenv(name.c_str());
