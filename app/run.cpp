@@ -40,7 +40,8 @@ int run_program(Program& p, int argc, char** argv) {
 int run_listing(int argc, char** argv) {
     NoScreenVideo video;
     try {
-        StandardOutputDos dos(video.console());
+        HostDos host(video.console());
+        StandardOutputDos dos(host);
         auto program = std::make_unique<Program>(video, dos);
         give_user_settings_file(program->control);
         const TextHandle out = dos.open_standard_output();

@@ -12,7 +12,7 @@
 namespace velk {
 namespace {
 
-// A number that the host's own text handles, counted from 0, never reach.
+// A number that the text handles of a DOS, counted from 0, never reach.
 constexpr TextHandle standard_output_handle = INT_MAX;
 constexpr std::size_t flush_size = 16384;
 
@@ -25,7 +25,7 @@ TextHandle StandardOutputDos::open_standard_output() {
 
 void StandardOutputDos::write_text(TextHandle handle, const char* text) {
     if (handle != standard_output_handle) {
-        HostDos::write_text(handle, text);
+        dos_.write_text(handle, text);
         return;
     }
     if (!open_ || text == nullptr || error_ != 0) return;
@@ -40,7 +40,7 @@ void StandardOutputDos::write_text(TextHandle handle, const char* text) {
 }
 
 int StandardOutputDos::close_text(TextHandle handle) {
-    if (handle != standard_output_handle) return HostDos::close_text(handle);
+    if (handle != standard_output_handle) return dos_.close_text(handle);
     if (!open_) return 1;
     flush();
     open_ = false;

@@ -21,6 +21,7 @@
 
 #include "app/no_screen.h"
 #include "app/standard_output.h"
+#include "platform/host/host_dos.h"
 
 namespace velk::testing {
 namespace {
@@ -442,7 +443,8 @@ TEST(ListingToStandardOutput, CodePage437ComesOutInUtf8) {
         dup2(out_pipe[1], 1);
         close(out_pipe[0]);
         ErrorConsole console;
-        StandardOutputDos dos(console);
+        HostDos host(console);
+        StandardOutputDos dos(host);
         const TextHandle out = dos.open_standard_output();
         dos.write_text(out, "\x80\xB3\xE1 A\xFF\n");
         _exit(dos.close_text(out) == 0 ? 0 : 1);
