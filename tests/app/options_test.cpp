@@ -117,7 +117,7 @@ ChildResult run_child(const std::vector<std::string>& args, const std::string& d
 class TempDir {
 public:
     TempDir() {
-        char pattern[] = "/tmp/velk-options-XXXXXX";
+        char pattern[] = "/tmp/voXXXXXX";  // an 8.3 name
         path = mkdtemp(pattern);
     }
     ~TempDir() {
