@@ -80,7 +80,7 @@ public:
 
 struct ControlFixture : ::testing::Test {
     QuestionVideo video;
-    MemoryDos dos{video.console_};
+    MemoryDos dos{video.memory_console};
     Program p{video, dos};
 
     static constexpr uint8_t normal = 0x07;

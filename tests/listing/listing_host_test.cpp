@@ -67,7 +67,7 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
-    void type_name(const std::string& name) { video.console_.lines.push_back(name); }
+    void type_name(const std::string& name) { video.memory_console.lines.push_back(name); }
 
     // A directory holding a stand-in lpr that copies what it is given to `printout`,
     // and a PATH of that directory alone.
@@ -181,7 +181,7 @@ TEST_F(ListingOnDisk, VelkuserBatSeesTheListingThenItIsGone) {
 
 TEST_F(ListingOnDisk, WithoutVelkuserBatTheListingIsStillDeleted) {
     write_listing(p, 1);
-    EXPECT_EQ(video.console_.output, "Bad command or file name\r\n");
+    EXPECT_EQ(video.memory_console.output, "Bad command or file name\r\n");
     EXPECT_TRUE(fs::is_empty(dir));
 }
 

@@ -93,7 +93,7 @@ TEST_F(ListingWrite, NamesThatWriteNothing) {
         SCOPED_TRACE(c.typed);
         type_name(c.typed);
         write_listing(p, 0);
-        EXPECT_TRUE(video.console_.lines.empty());
+        EXPECT_TRUE(video.memory_console.lines.empty());
         if (!c.must_not_exist.empty()) {
             EXPECT_FALSE(dos.exists(c.must_not_exist));
         }

@@ -21,7 +21,7 @@ fs::path make_fixture_directory(std::string_view prefix) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string name(prefix);
         for (int i = 0; i < random_chars; ++i) name += alphabet[pick(random)];
-        const fs::path path = fs::path("/tmp") / name;
+        fs::path path = fs::path("/tmp") / name;
         if (fs::create_directory(path)) return path;
     }
     throw std::runtime_error("no fresh fixture directory under /tmp");
