@@ -15,13 +15,6 @@ namespace velk {
 namespace {
 
 constexpr uint8_t handle_magic[4] = {'V', 'H', 'S', '1'};
-constexpr uint8_t hidden_system_directory = attr_hidden | attr_system | attr_directory;
-
-// Plain files always match; hidden, system and directory entries only when the mask has
-// every one of their bits.
-bool mask_admits(uint8_t attrib, uint8_t mask) {
-    return (attrib & hidden_system_directory & ~mask) == 0;
-}
 
 void put_handle(FindRecord& record, uint64_t generation, uint32_t position) {
     std::memset(record.search_state, 0, sizeof record.search_state);
@@ -105,7 +98,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     snap->own.assign(snap->host_names.size(), false);
 
     const auto admits = [&](std::size_t i) {
-        return !snap->dos_names[i].empty() && mask_admits(snap->props[i].attrib, mask);
+        return !snap->dos_names[i].empty() && find_mask_admits(snap->props[i].attrib, mask);
     };
     if (has_wildcards(split.last)) {
         const FcbName wanted = fcb_form(split.last);
