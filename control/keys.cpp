@@ -9,6 +9,7 @@
 #include "control/paging.h"
 #include "control/shutdown.h"
 #include "listing/listing.h"
+#include "platform/scan_codes.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/help.h"
@@ -149,17 +150,37 @@ struct KeyBinding {
 
 // Each handler tests its own condition and ignores the key when it does not hold.
 constexpr KeyBinding key_table[] = {
-    {1, esc_key},         {6, sort_efficiency},     {13, plus_key},
-    {15, next_info_page}, {17, size_waste},         {18, sort_ext},
-    {19, reverse_sort},   {20, size_total},         {22, user_command_key},
-    {25, print_key},      {28, enter_key},          {30, sort_age},
-    {31, sort_size},      {32, size_dos},           {33, sort_attrib},
-    {38, l_key},          {45, size_all},           {46, toggle_case},
-    {47, v_key},          {49, sort_name},          {57, space_key},
-    {59, help_key},       {71, page_home},          {72, scroll_back_one},
-    {73, page_up},        {75, left_arrow},         {77, right_arrow},
-    {79, page_end},       {80, scroll_forward_one}, {81, page_down},
-    {83, del_key},
+    {k_esc, esc_key},
+    {k_percent, sort_efficiency},
+    {k_plus, plus_key},
+    {k_tab, next_info_page},
+    {k_w, size_waste},
+    {k_e, sort_ext},
+    {k_r, reverse_sort},
+    {k_t, size_total},
+    {k_u, user_command_key},
+    {k_p, print_key},
+    {k_enter, enter_key},
+    {k_a, sort_age},
+    {k_s, sort_size},
+    {k_d, size_dos},
+    {k_f, sort_attrib},
+    {k_l, l_key},
+    {k_x, size_all},
+    {k_c, toggle_case},
+    {k_v, v_key},
+    {k_n, sort_name},
+    {k_space, space_key},
+    {k_f1, help_key},
+    {k_home, page_home},
+    {k_up, scroll_back_one},
+    {k_pgup, page_up},
+    {k_left, left_arrow},
+    {k_right, right_arrow},
+    {k_end, page_end},
+    {k_down, scroll_forward_one},
+    {k_pgdn, page_down},
+    {k_del, del_key},
 };
 
 }  // namespace
@@ -176,7 +197,7 @@ void handle_key(Program& p, int scan_code) {
 void key_loop(Program& p) {
     for (;;) {
         const int scan_code = read_key(p.platform);
-        if (scan_code == 1) shutdown(p);
+        if (scan_code == k_esc) shutdown(p);
         handle_key(p, scan_code);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/dos_names.h"
 #include "platform/dos_path.h"
@@ -66,10 +67,10 @@ MemoryDos::Node* child_named(const MemoryDos::Node& dir, const std::string& name
 
 // Copies `text` when it fits with its terminator; otherwise fails and leaves an empty text.
 int copy_out(const std::string& text, char* buffer, std::size_t capacity) {
-    if (capacity == 0) return 1;
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         buffer[0] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -222,16 +223,16 @@ void MemoryDos::set_current(const std::string& dir_path) {
 // ---- Find first and find next ----
 
 int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    if (pattern == nullptr) return 2;
+    if (pattern == nullptr) return dos_file_not_found;
     const SplitPath split = split_last_component(pattern);
     const std::string dir_part(split.directory);
     const std::string_view last = split.last;
-    if (last.empty()) return 2;
+    if (last.empty()) return dos_file_not_found;
 
     Location where;
-    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return 3;
+    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return dos_path_not_found;
     Node* dir = resolve(join_dos_path(where.drive->letter, where.parts));
-    if (dir == nullptr || !dir->is_dir()) return 3;
+    if (dir == nullptr || !dir->is_dir()) return dos_path_not_found;
 
     Snapshot snap;
     const auto offer = [&](const std::string& name, const Node& node) {
@@ -243,7 +244,7 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
         offer("..", dir->parent != &where.drive->root ? *dir->parent : *dir);
     }
     for (const auto& c : dir->children) offer(c->name, *c);
-    if (snap.entries.empty()) return 18;
+    if (snap.entries.empty()) return dos_no_more_files;
 
     where.drive->last_find = where.parts;
     where.drive->has_last_find = true;
@@ -257,9 +258,9 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
 int MemoryDos::find_next(FindRecord& record) {
     const uint32_t id = get_u32(record.search_state);
     const uint32_t next = get_u32(record.search_state + 4);
-    if (id == 0 || id > snapshots_.size()) return 18;
+    if (id == 0 || id > snapshots_.size()) return dos_no_more_files;
     const Snapshot& snap = snapshots_[id - 1];
-    if (next >= snap.entries.size()) return 18;
+    if (next >= snap.entries.size()) return dos_no_more_files;
     uint8_t state[sizeof record.search_state];
     std::memcpy(state, record.search_state, sizeof state);
     record = snap.entries[next];
@@ -272,14 +273,14 @@ int MemoryDos::find_next(FindRecord& record) {
 
 int MemoryDos::get_attributes(const char* path, uint16_t& attributes) {
     const Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
     attributes = node->attr;
     return 0;
 }
 
 int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
     // The directory and volume bits say what an entry is; they cannot be set or cleared.
     const uint8_t kind = node->attr & (attr_directory | attr_volume);
     node->attr = static_cast<uint8_t>((attributes & 0x27) | kind);
@@ -288,8 +289,9 @@ int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
 
 int MemoryDos::delete_file(const char* path) {
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
-    if ((node->attr & (attr_read_only | attr_directory | attr_volume)) != 0) return 5;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
+    if ((node->attr & (attr_read_only | attr_directory | attr_volume)) != 0)
+        return dos_access_denied;
     auto& siblings = node->parent->children;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == node) {
@@ -314,16 +316,16 @@ int MemoryDos::current_directory(int drive, char* buffer, std::size_t capacity) 
     const Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
     if (d == nullptr || drive < 0 || drive > 26) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
     return copy_out(join_dos_path(d->letter, d->cwd), buffer, capacity);
 }
 
 int MemoryDos::change_directory(const char* path) {
     Location where;
-    if (*path == '\0' || !locate(path, where)) return 3;
+    if (*path == '\0' || !locate(path, where)) return dos_path_not_found;
     const Node* node = resolve(path);
-    if (node == nullptr || !node->is_dir()) return 3;
+    if (node == nullptr || !node->is_dir()) return dos_path_not_found;
     // Keep the names as stored, whatever case the path was typed in.
     std::vector<std::string> stored;
     for (const Node* n = node; n->parent != nullptr; n = n->parent)
@@ -336,14 +338,14 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     Location where;
     if (!locate(path, where)) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
     const std::string text = upper_ascii(join_dos_path(where.drive->letter, where.parts));
-    if (capacity == 0) return 1;
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         std::memcpy(buffer, text.c_str(), capacity - 1);
         buffer[capacity - 1] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -351,7 +353,7 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
 
 int MemoryDos::disk_free(int drive, DiskFigures& figures) {
     Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
-    if (d == nullptr || drive < 0 || drive > 26) return 15;
+    if (d == nullptr || drive < 0 || drive > 26) return dos_invalid_drive;
     const Node* node = nullptr;
     if (d->has_last_find) node = resolve(join_dos_path(d->letter, d->last_find));
     if (node == nullptr) node = resolve(join_dos_path(d->letter, d->cwd));
@@ -409,9 +411,9 @@ void MemoryDos::write_text(TextHandle handle, const char* text) {
 }
 
 int MemoryDos::close_text(TextHandle handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size()) return 1;
+    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size()) return dos_failed;
     Writer& w = *writers_[handle];
-    if (!w.open) return 1;
+    if (!w.open) return dos_failed;
     w.open = false;
     if (w.printer) {
         printer += w.bytes;
@@ -421,11 +423,11 @@ int MemoryDos::close_text(TextHandle handle) {
     if (node == nullptr) {
         std::string leaf;
         Node* parent = parent_for_new(w.path, leaf);
-        if (parent == nullptr) return 1;
+        if (parent == nullptr) return dos_failed;
         add_file(w.path, 0);
         node = resolve(w.path);
     }
-    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0) return 1;
+    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0) return dos_failed;
     node->text = w.bytes;
     node->size = w.bytes.size();
     node->attr = attr_archive;

@@ -12,6 +12,7 @@
 
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "platform/scan_codes.h"
 #include "table/summary.h"
 
 namespace velk {
@@ -148,7 +149,7 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
         std::snprintf(pattern, sizeof pattern, "%c:\\*.*", drive);
         list(pattern);
         video.memory_console.output.clear();
-        video.keys = {57, 28};
+        video.keys = {k_space, k_enter};
         scan_directory(p);
         EXPECT_EQ(p.table.entry_count, c.listed);
         EXPECT_EQ(video.memory_console.output, c.warned ? warning : "");
