@@ -155,20 +155,20 @@ void toggle_read_only(Program& p) {
     active_right(p);
 }
 
-void view_entry(Program& p, int with_list) {
+void view_entry(Program& p, Viewer viewer) {
     ControlState& c = p.control;
     if (!has_highlight(p)) return;
-    if (with_list == 0) c.shell_command[0] = '\0';
+    if (viewer == Viewer::oclo) c.shell_command[0] = '\0';
     if (!entry_full_path(p, c.active_index)) return;
     if (is_directory(p.table.entries[c.active_index])) return;
     const int n = std::snprintf(c.shell_command, path_max, "%s %s",
-                                with_list == 0 ? "oclo" : "list", c.entry_path);
+                                viewer == Viewer::oclo ? "oclo" : "list", c.entry_path);
     if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
         c.shell_command[0] = '\0';
         return;
     }
     p.platform.dos.run_command(c.shell_command);
-    if (with_list == 0) {
+    if (viewer == Viewer::oclo) {
         set_cursor_shape(p.platform, c.start_cursor_shape);
         c.saved_cursor_shape = hide_cursor(p.platform);
         draw_title(p);
@@ -176,7 +176,7 @@ void view_entry(Program& p, int with_list) {
         draw_info_lines(p);
         move_on_highlight(p);
     } else {
-        scroll_window(p.platform, 0, 0, 2, c.screen_width - 1, 0, 6, c.colour_frame);
+        scroll_window(p.platform, 0, 0, 2, c.screen_width - 1, 0, scroll_up, c.colour_frame);
         draw_title(p);
         draw_whole_page(p);
         move_on_highlight(p);

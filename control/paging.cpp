@@ -13,9 +13,6 @@
 namespace velk {
 namespace {
 
-constexpr int scroll_up = 6;
-constexpr int scroll_down = 7;
-
 int fitted_end(const Program& p, int top) {
     return std::min(top + page_size(p), static_cast<int>(p.table.entry_count));
 }

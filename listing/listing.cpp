@@ -73,15 +73,16 @@ bool write_listing_file(Program& p) {
 
 }  // namespace
 
-void write_listing(Program& p, int user_command) {
+void write_listing(Program& p, ListingPurpose purpose) {
     ListingState& l = p.listing;
+    const bool user_command = purpose == ListingPurpose::user_command;
     bool ready = true;
-    if (user_command != 0) {
+    if (user_command) {
         std::strcpy(l.listing_name, "velkuser.fil");
     } else {
         ready = ask_listing_name(p);
     }
-    if (ready && write_listing_file(p) && user_command != 0) {
+    if (ready && write_listing_file(p) && user_command) {
         // The batch file's result is not looked at: velkuser.fil goes whatever it did.
         p.platform.dos.run_command("velkuser.bat");
         p.platform.dos.delete_file(l.listing_name);

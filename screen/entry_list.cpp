@@ -22,9 +22,9 @@ constexpr std::size_t entry_line_length = 39;
 void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t capacity) {
     const char* figure = e.size_text;
     switch (p.control.size_mode) {
-        case 1: figure = e.waste_text; break;
-        case 2: figure = e.total_text; break;
-        case 4: {
+        case size_mode_waste: figure = e.waste_text; break;
+        case size_mode_total: figure = e.total_text; break;
+        case size_mode_all: {
             if (e.kind_mark == 'x') {
                 std::snprintf(line, capacity, "%-8s %-3s%c %9llu  %8llu  %4.1f", e.name, e.ext,
                               e.flag_char, 0ULL,
@@ -70,10 +70,10 @@ void draw_page(Program& p) {
     ControlState& c = p.control;
     ScreenState& s = p.screen;
     const int last_list_row = c.last_row - 4;
-    scroll_window(p.platform, first_list_row, 0, last_list_row, left_area_last_col, 0, 6,
+    scroll_window(p.platform, first_list_row, 0, last_list_row, left_area_last_col, 0, scroll_up,
                   c.colour_normal);
     scroll_window(p.platform, first_list_row, right_area_first_col, last_list_row,
-                  c.screen_width - 1, 0, 6, c.colour_normal);
+                  c.screen_width - 1, 0, scroll_up, c.colour_normal);
 
     if (page_size(p) > p.table.entry_count) c.end_index = p.table.entry_count;
 

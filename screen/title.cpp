@@ -21,10 +21,10 @@ constexpr uint8_t single_line = 179;
 // The label of each size mode; all are 24 characters, so one covers another exactly.
 const char* size_label(int size_mode) {
     switch (size_mode) {
-        case 0: return " F1: help DOS           ";
-        case 1: return " F1: help WASTE         ";
-        case 2: return " F1: help TOTAL         ";
-        case 4: return " F1: help SIZE/WASTE/EFF";
+        case size_mode_dos: return " F1: help DOS           ";
+        case size_mode_waste: return " F1: help WASTE         ";
+        case size_mode_total: return " F1: help TOTAL         ";
+        case size_mode_all: return " F1: help SIZE/WASTE/EFF";
         default: return "";
     }
 }

@@ -20,8 +20,8 @@ void show_listing(Program& p) {
     const int right = c.screen_width - 1;
 
     apply_sort(p);
-    scroll_window(pl, 0, 0, 2, right, 0, 6, c.colour_frame);
-    scroll_window(pl, 3, 0, c.last_row - 3, right, 0, 6, c.colour_normal);
+    scroll_window(pl, 0, 0, 2, right, 0, scroll_up, c.colour_frame);
+    scroll_window(pl, 3, 0, c.last_row - 3, right, 0, scroll_up, c.colour_normal);
     draw_title(p);
 
     c.top_index = 0;
@@ -35,7 +35,7 @@ void show_listing(Program& p) {
     if (p.table.drive_number != c.arg_drive) read_disk_space(p);
 
     build_summary(p);
-    scroll_window(pl, c.last_row - 2, 0, c.last_row - 1, right, 0, 6, c.colour_frame);
+    scroll_window(pl, c.last_row - 2, 0, c.last_row - 1, right, 0, scroll_up, c.colour_frame);
     draw_page(p);
     draw_info_lines(p);
 }

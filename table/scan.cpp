@@ -85,7 +85,7 @@ void scan_directory(Program& p) {
     read_disk_space(p);
     read_entry(p);
 
-    if (c.sort_mode != 9) {
+    if (c.sort_mode != sort_mode_none) {
         clear_screen_area(p.platform, c.last_row, c.screen_width);
         set_cursor(p.platform, 10, 0);
         put_text(p.platform, c.bios_output, c.colour_frame, "Sorting ..");

@@ -38,8 +38,8 @@ bool is_directory_size(const FileEntry& e) {
 
 // The size column that the size sort orders by: the DOS size, the waste or the total.
 uint64_t size_column(const FileEntry& e, int size_mode) {
-    if (size_mode == 0) return e.size_value;
-    if (size_mode == 1 || size_mode == 4) return e.waste_value;
+    if (size_mode == size_mode_dos) return e.size_value;
+    if (size_mode == size_mode_waste || size_mode == size_mode_all) return e.waste_value;
     return e.total_value;
 }
 
