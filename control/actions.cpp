@@ -18,16 +18,6 @@
 namespace velk {
 namespace {
 
-bool is_directory(const FileEntry& e) {
-    static constexpr char dir_text[] = "...dir...";
-    for (std::size_t i = 0; i < sizeof dir_text; ++i) {
-        char ch = e.size_text[i];
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        if (ch != dir_text[i]) return false;
-    }
-    return true;
-}
-
 // The entry ".." (the scan keeps that name unpadded; trailing blanks are allowed here too).
 bool is_parent_entry(const FileEntry& e) {
     if (e.name[0] != '.' || e.name[1] != '.') return false;

@@ -42,6 +42,14 @@ std::string upper_ascii(std::string_view text) {
     return out;
 }
 
+void upper_ascii_in_place(char* text) {
+    for (; *text != '\0'; ++text) *text = upper_ascii(*text);
+}
+
+void lower_ascii_in_place(char* text) {
+    for (; *text != '\0'; ++text) *text = lower_ascii(*text);
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -20,6 +20,9 @@ inline char lower_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 std::string upper_ascii(std::string_view text);
+// The same over a NUL-terminated text, in place.
+void upper_ascii_in_place(char* text);
+void lower_ascii_in_place(char* text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace velk

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 
 namespace velk {
@@ -48,11 +49,6 @@ void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t 
                   e.time_text, e.date_text);
 }
 
-void lower_case_in_place(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-}
-
 }  // namespace
 
 void draw_entry(Program& p, int attr) {
@@ -62,7 +58,7 @@ void draw_entry(Program& p, int attr) {
     format_entry(p, p.table.entries[index], line, sizeof p.screen.entry_line);
     // A figure too wide for its field never reaches the divider or the other column.
     if (std::strlen(line) > entry_line_length) line[entry_line_length] = '\0';
-    if (p.control.lower_case != 0) lower_case_in_place(line);
+    if (p.control.lower_case != 0) lower_ascii_in_place(line);
     put_text(p.platform, p.control.bios_output, attr, line);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 
@@ -62,11 +63,6 @@ void compute_title_path(Program& p) {
     if (p.control.dir_changed == 0) copy_prefix(s.first_list_dir, s.title_path, before, false);
 }
 
-void upper_case_in_place(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}
-
 }  // namespace
 
 void draw_divider(Program& p) {
@@ -84,7 +80,7 @@ void draw_title(Program& p) {
 
     set_cursor(pf, 0, 0);
     put_text(pf, c.bios_output, c.colour_frame, "VELK 9.1 ");
-    upper_case_in_place(p.screen.title_path);
+    upper_ascii_in_place(p.screen.title_path);
     put_text(pf, c.bios_output, c.colour_frame, p.screen.title_path);
     put_text(pf, c.bios_output, c.colour_new, size_label(c.size_mode));
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"
@@ -29,8 +30,7 @@ void show_listing(Program& p) {
 
     // The listed drive is the first letter of the title path. With no drive on the command
     // line that is always "another" drive, so every scan reads the figures afresh.
-    char letter = p.screen.title_path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = upper_ascii(p.screen.title_path[0]);
     p.table.drive_number = static_cast<int16_t>(static_cast<unsigned char>(letter) - 64);
     if (p.table.drive_number != c.arg_drive) read_disk_space(p);
 
