@@ -27,12 +27,7 @@ bool is_parent_entry(const FileEntry& e) {
 }
 
 // Draws the highlighted entry at its stored position in `attr`.
-void draw_active(Program& p, int attr) {
-    const FileEntry& e = p.table.entries[p.control.active_index];
-    set_cursor(p.platform, e.row, e.col);
-    p.screen.draw_index = p.control.active_index;
-    draw_entry(p, attr);
-}
+void draw_active(Program& p, int attr) { draw_stored_entry(p, p.control.active_index, attr); }
 
 // Every mark forgotten, on the screen too.
 void clear_marks(Program& p) {

@@ -62,6 +62,22 @@ void draw_entry(Program& p, int attr) {
     put_text(p.platform, p.control.bios_output, attr, line);
 }
 
+void draw_entry_at(Program& p, int index, int row, int col) {
+    FileEntry& e = p.table.entries[index];
+    e.row = static_cast<uint8_t>(row);
+    e.col = static_cast<uint8_t>(col);
+    set_cursor(p.platform, row, col);
+    p.screen.draw_index = static_cast<int16_t>(index);
+    draw_entry(p, e.colour);
+}
+
+void draw_stored_entry(Program& p, int index, int attr) {
+    const FileEntry& e = p.table.entries[index];
+    set_cursor(p.platform, e.row, e.col);
+    p.screen.draw_index = static_cast<int16_t>(index);
+    draw_entry(p, attr);
+}
+
 void draw_page(Program& p) {
     ControlState& c = p.control;
     ScreenState& s = p.screen;
@@ -78,11 +94,7 @@ void draw_page(Program& p) {
     s.drawn_count = 0;
     s.draw_index = c.top_index;
     while (s.draw_index < c.end_index && s.draw_index >= 0 && s.draw_index < table_capacity) {
-        FileEntry& e = p.table.entries[s.draw_index];
-        set_cursor(p.platform, row, col);
-        e.row = static_cast<uint8_t>(row);
-        e.col = static_cast<uint8_t>(col);
-        draw_entry(p, e.colour);
+        draw_entry_at(p, s.draw_index, row, col);
         ++s.drawn_count;
         if (++row == last_list_row + 1) {
             row = first_list_row;
