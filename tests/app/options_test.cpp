@@ -22,6 +22,7 @@
 #include "app/no_screen.h"
 #include "app/standard_output.h"
 #include "platform/host/host_dos.h"
+#include "support/fixture_directory.h"
 
 namespace velk::testing {
 namespace {
@@ -114,17 +115,10 @@ ChildResult run_child(const std::vector<std::string>& args, const std::string& d
     return result;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/voXXXXXX";  // an 8.3 name
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string path;
+// A fresh directory with an 8.3 name, removed when the test ends.
+struct TempDir {
+    velk::test::FixtureDirectory fixture{"vo"};
+    const std::string path = fixture.path.string();
 };
 
 TEST(Options, OnlyTheOneArgumentCounts) {

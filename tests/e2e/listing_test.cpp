@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/file_times.h"
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::testing {
@@ -92,8 +93,7 @@ bool wait_for_file(const fs::path& path) {
 class ListingKeys : public ::testing::Test {
 protected:
     ListingKeys() {
-        char pattern[] = "/tmp/vlXXXXXX";  // eight characters: an 8.3 name of its own
-        top = mkdtemp(pattern);
+        top = velk::test::make_fixture_directory("vl");
         dir = top / "d";
         fs::create_directories(dir / "util");
         write_bytes(dir / "readme.txt", std::string(1234, 'r'));
@@ -282,8 +282,8 @@ TEST(ListingOption, WritesWhatPWritesLessTheCarriageReturns) {
     const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string top_pattern = (base / "vlXXXXXX").string();
     const fs::path top = mkdtemp(top_pattern.data());
-    char out_pattern[] = "/tmp/voXXXXXX";
-    const fs::path out_dir = mkdtemp(out_pattern);
+    const velk::test::FixtureDirectory out("vo");
+    const fs::path& out_dir = out.path;
     const fs::path dir = top / "d";
     fs::create_directories(dir / "util");
     write_bytes(dir / "readme.txt", std::string(1234, 'r'));
@@ -326,7 +326,6 @@ TEST(ListingOption, WritesWhatPWritesLessTheCarriageReturns) {
     }
     EXPECT_TRUE(compared) << "the free space never held still";
     std::error_code ignored;
-    fs::remove_all(out_dir, ignored);
     fs::remove_all(top, ignored);
 }
 
