@@ -9,14 +9,13 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
 namespace velk {
 namespace {
 
-constexpr int error_not_found = 2;
-constexpr int error_denied = 5;
 constexpr const char* changed_text = "changed since it was listed";
 
 // Changes the mode of the regular file open as the O_PATH handle `entry_fd` (an entry of
@@ -51,21 +50,21 @@ int change_mode(int entry_fd, int dir_fd, const std::string& name, mode_t mode,
 
 int HostDos::get_attributes(const char* path, uint16_t& attributes) {
     HostTarget target;
-    if (!locate(path, target)) return fail(error_not_found, "File not found");
-    if (!target.found) return fail(error_not_found, "File not found");
-    if (!identity_holds(target)) return fail(error_not_found, changed_text);
+    if (!locate(path, target)) return fail(dos_file_not_found, "File not found");
+    if (!target.found) return fail(dos_file_not_found, "File not found");
+    if (!identity_holds(target)) return fail(dos_file_not_found, changed_text);
     EntryProperties p;
     if (examine_entry(target.dir_fd, target.name.c_str(), p) != Examined::ok)
-        return fail_errno(error_not_found, errno);
+        return fail_errno(dos_file_not_found, errno);
     attributes = p.attrib;
     return 0;
 }
 
 int HostDos::set_attributes(const char* path, uint16_t attributes) {
     HostTarget target;
-    if (!locate(path, target) || !target.found) return fail(error_not_found, "File not found");
+    if (!locate(path, target) || !target.found) return fail(dos_file_not_found, "File not found");
     const int fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail_errno(error_not_found, errno);
+    if (fd < 0) return fail_errno(dos_file_not_found, errno);
     struct stat st {};
     HostIdentity now;
     int rc = 0;
@@ -73,18 +72,18 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
         examine_self(fd, "", st, now) &&
         (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
     if (!same) {
-        rc = fail(error_denied, changed_text);
+        rc = fail(dos_access_denied, changed_text);
     } else if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         // A link would change a file elsewhere; a directory's permissions are never changed.
-        rc = fail(error_denied, "Access denied");
+        rc = fail(dos_access_denied, "Access denied");
     } else {
         const mode_t old_mode = st.st_mode & 07777;
         const mode_t new_mode = (attributes & attr_read_only)
                                     ? (old_mode & ~static_cast<mode_t>(0222))
                                     : (old_mode | S_IWUSR);
         if (new_mode != old_mode && change_mode(fd, target.dir_fd, target.name, new_mode, now) != 0)
-            rc = errno == ESTALE ? fail(error_denied, changed_text)
-                                 : fail_errno(error_denied, errno);
+            rc = errno == ESTALE ? fail(dos_access_denied, changed_text)
+                                 : fail_errno(dos_access_denied, errno);
         // The change moved the file's status change time (fd is still on the same file): the
         // listing keeps knowing it.
         HostIdentity changed;
@@ -97,21 +96,21 @@ int HostDos::set_attributes(const char* path, uint16_t attributes) {
 
 int HostDos::delete_file(const char* path) {
     HostTarget target;
-    if (!locate(path, target) || !target.found) return fail(error_not_found, "File not found");
-    if (!identity_holds(target)) return fail(error_not_found, changed_text);
+    if (!locate(path, target) || !target.found) return fail(dos_file_not_found, "File not found");
+    if (!identity_holds(target)) return fail(dos_file_not_found, changed_text);
     EntryProperties p;
     struct stat self {};
     if (fstatat(target.dir_fd, target.name.c_str(), &self, AT_SYMLINK_NOFOLLOW) != 0 ||
         examine_entry(target.dir_fd, target.name.c_str(), p) != Examined::ok)
-        return fail_errno(error_not_found, errno);
+        return fail_errno(dos_file_not_found, errno);
     // Only a plain file or a link, never a directory (nor a link shown as one), and not a
     // read-only one: the program relies on DOS refusing those.
     if (!S_ISREG(self.st_mode) && !S_ISLNK(self.st_mode))
-        return fail(error_denied, "Access denied");
-    if (p.attrib & attr_directory) return fail(error_denied, "Access denied");
-    if (p.attrib & attr_read_only) return fail(error_denied, "Read-only file");
+        return fail(dos_access_denied, "Access denied");
+    if (p.attrib & attr_directory) return fail(dos_access_denied, "Access denied");
+    if (p.attrib & attr_read_only) return fail(dos_access_denied, "Read-only file");
     if (unlinkat(target.dir_fd, target.name.c_str(), 0) != 0)
-        return fail_errno(error_denied, errno);
+        return fail_errno(dos_access_denied, errno);
     if (target.snapshot != nullptr) target.snapshot->set(target.index, HostSnapshot::gone, true);
     return 0;
 }

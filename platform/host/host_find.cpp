@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
@@ -15,13 +16,6 @@ namespace velk {
 namespace {
 
 constexpr uint8_t handle_magic[4] = {'V', 'H', 'S', '1'};
-constexpr uint8_t hidden_system_directory = attr_hidden | attr_system | attr_directory;
-
-// Plain files always match; hidden, system and directory entries only when the mask has
-// every one of their bits.
-bool mask_admits(uint8_t attrib, uint8_t mask) {
-    return (attrib & hidden_system_directory & ~mask) == 0;
-}
 
 void put_handle(FindRecord& record, uint64_t generation, uint32_t position) {
     std::memset(record.search_state, 0, sizeof record.search_state);
@@ -58,11 +52,12 @@ bool matches_every_name(const FcbName& pattern) {
 }  // namespace
 
 int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    if (pattern == nullptr) return fail(2, "File not found");
+    if (pattern == nullptr) return fail(dos_file_not_found, "File not found");
     const SplitPath split = split_last_component(pattern);
-    if (split.last.empty()) return fail(2, "File not found");
+    if (split.last.empty()) return fail(dos_file_not_found, "File not found");
     auto snap = std::make_unique<HostSnapshot>();
-    if (!open_directory_of(split.directory, *snap)) return fail(3, "Path not found");
+    if (!open_directory_of(split.directory, *snap))
+        return fail(dos_path_not_found, "Path not found");
 
     if (!snap->dos_parts.empty()) {
         struct stat self {
@@ -115,17 +110,18 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     record.search_state[0] = 0;
     std::memcpy(record.search_state, handle_magic, 4);
     put_handle(record, snapshot_->generation, 0);
-    if (find_next(record) != 0) return fail(18, "No files found");
+    if (find_next(record) != 0) return fail(dos_no_more_files, "No files found");
     return 0;
 }
 
 int HostDos::find_next(FindRecord& record) {
-    if (!snapshot_ || std::memcmp(record.search_state, handle_magic, 4) != 0) return 18;
+    if (!snapshot_ || std::memcmp(record.search_state, handle_magic, 4) != 0)
+        return dos_no_more_files;
     uint64_t generation = 0;
     uint32_t position = 0;
     std::memcpy(&generation, record.search_state + 4, sizeof generation);
     std::memcpy(&position, record.search_state + 12, sizeof position);
-    if (generation != snapshot_->generation) return 18;
+    if (generation != snapshot_->generation) return dos_no_more_files;
     HostSnapshot& snap = *snapshot_;
     // Each entry is examined as it is reached: one removed before that is skipped.
     const std::size_t end = snap.by_name ? 1 : snap.size();
@@ -137,13 +133,13 @@ int HostDos::find_next(FindRecord& record) {
             if (dos.empty() || !(snap.every || dos_match(snap.wanted, dos))) continue;
         }
         if (!snap.examine(entry, &snap.packer)) continue;
-        if (!mask_admits(snap.props(entry)->attrib, snap.mask)) continue;
+        if (!find_mask_admits(snap.props(entry)->attrib, snap.mask)) continue;
         fill_record(record, snap, entry);
         put_handle(record, generation, position + 1);
         return 0;
     }
     put_handle(record, generation, position);
-    return 18;
+    return dos_no_more_files;
 }
 
 }  // namespace velk

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -98,18 +99,18 @@ int HostDos::run_cd(std::string_view argument) {
 int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     HostTarget target;
     if (!locate(std::string(argument).c_str(), target) || !target.found) {
-        fail(2, "File not found");
+        fail(dos_file_not_found, "File not found");
         write_console("File not found\n");
         return 1;
     }
     if (!identity_holds(target)) {
-        fail(2, "changed since it was listed");
+        fail(dos_file_not_found, "changed since it was listed");
         write_console("File not found\n");
         return 1;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
-        fail(1, "No viewer found");
+        fail(dos_failed, "No viewer found");
         write_console("Bad command or file name\n");
         return 1;
     }
@@ -119,7 +120,7 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     // The viewer is given a path, so the path must lead to the entry checked, just before it
     // starts: to the listed directory and there to the entry with its recorded identity.
     if (!path_leads_to(target)) {
-        fail(2, "changed since it was listed");
+        fail(dos_file_not_found, "changed since it was listed");
         write_console("File not found\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
@@ -38,7 +39,7 @@ bool HostDos::locate(const char* path, HostTarget& target) {
     std::vector<std::string> host;
     if (!through_snapshot) {
         if (!base_host_parts(dir, host) || !resolve_components(*book_, host, dir.parts)) {
-            fail(3, "Path not found");
+            fail(dos_path_not_found, "Path not found");
             return false;
         }
         through_snapshot = snapshot_ && same_directory(host_path_of(host), snapshot_->dir_fd);
@@ -59,7 +60,7 @@ bool HostDos::locate(const char* path, HostTarget& target) {
     target.dir_host_path = host_path_of(host);
     target.dir_fd = open(target.dir_host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (target.dir_fd < 0) {
-        fail_errno(3, errno);
+        fail_errno(dos_path_not_found, errno);
         return false;
     }
     target.owns_fd = true;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
@@ -246,11 +247,11 @@ bool HostDos::here_dos(std::string& out) {
 }
 
 int HostDos::move_here(int fd, std::string dos, std::string host) {
-    if (fd < 0) return fail_errno(3, errno);
+    if (fd < 0) return fail_errno(dos_path_not_found, errno);
     if (fchdir(fd) != 0) {
         const int error = errno;
         ::close(fd);
-        return fail_errno(3, error);
+        return fail_errno(dos_path_not_found, error);
     }
     if (here_.fd >= 0) ::close(here_.fd);
     here_.fd = fd;
@@ -322,9 +323,9 @@ bool HostDos::open_directory_of(std::string_view directory, HostSnapshot& snap) 
 }
 
 int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
-    if (drive != 0 && drive != 3) return fail(15, "Invalid drive");
+    if (drive != 0 && drive != 3) return fail(dos_invalid_drive, "Invalid drive");
     std::string dos;
-    if (!here_dos(dos)) return fail(15, "Path not found");
+    if (!here_dos(dos)) return fail(dos_invalid_drive, "Path not found");
     if (start_.fd < 0 && start_.dos.empty()) {
         // The way back at the end goes through a handle on the directory named here first.
         std::vector<std::string> host;
@@ -332,11 +333,11 @@ int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
         start_.dos = dos;
         if (current_host_parts(host)) start_.host = host_path_of(host);
     }
-    return copy_fitting(dos, buffer, capacity) ? 0 : fail(15, "Path too long");
+    return copy_fitting(dos, buffer, capacity) ? 0 : fail(dos_invalid_drive, "Path too long");
 }
 
 int HostDos::change_directory(const char* path) {
-    if (path == nullptr || path[0] == '\0') return fail(3, "Path not found");
+    if (path == nullptr || path[0] == '\0') return fail(dos_path_not_found, "Path not found");
     const DosPath parsed = parse_dos_path(path);
     std::string lexical;
     if (lexical_dos(parsed, lexical)) {
@@ -356,27 +357,27 @@ int HostDos::change_directory(const char* path) {
     if (locate(path, target) && target.snapshot != nullptr) return enter_entry(target);
     std::vector<std::string> host, dos;
     if (!base_host_parts(parsed, host) || !resolve_components(*book_, host, parsed.parts))
-        return fail(3, "Path not found");
+        return fail(dos_path_not_found, "Path not found");
     const int fd = open(host_path_of(host).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail_errno(3, errno);
+    if (fd < 0) return fail_errno(dos_path_not_found, errno);
     if (!dos_form(*book_, host, dos)) {
         ::close(fd);
-        return fail(3, "Path not found");
+        return fail(dos_path_not_found, "Path not found");
     }
     return move_here(fd, join_dos_path('C', dos), host_path_of(host));
 }
 
 int HostDos::enter_entry(const HostTarget& target) {
     HostSnapshot& snap = *target.snapshot;
-    if (!target.found) return fail(3, "Path not found");
+    if (!target.found) return fail(dos_path_not_found, "Path not found");
     // The entry itself first: it must still be the one listed.
     const int self = openat(target.dir_fd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (self < 0) return fail(3, "changed since it was listed");
+    if (self < 0) return fail(dos_path_not_found, "changed since it was listed");
     struct stat st {};
     HostIdentity now;
     if (!examine_self(self, "", st, now) || !snap.still_holds(target.index, now)) {
         ::close(self);
-        return fail(3, "changed since it was listed");
+        return fail(dos_path_not_found, "changed since it was listed");
     }
     int fd = self;
     if (S_ISLNK(st.st_mode)) {
@@ -387,11 +388,11 @@ int HostDos::enter_entry(const HostTarget& target) {
         if (fd < 0 || !examine_self(target.dir_fd, target.name.c_str(), st, after) ||
             !snap.still_holds(target.index, after)) {
             if (fd >= 0) ::close(fd);
-            return fail(3, "changed since it was listed");
+            return fail(dos_path_not_found, "changed since it was listed");
         }
     } else if (!S_ISDIR(st.st_mode)) {
         ::close(self);
-        return fail(3, "Not a directory");
+        return fail(dos_path_not_found, "Not a directory");
     }
     std::vector<std::string> dos = snap.dos_parts;
     dos.emplace_back(snap.dos_name(target.index));
@@ -400,7 +401,7 @@ int HostDos::enter_entry(const HostTarget& target) {
 
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
-    if (path == nullptr || path[0] == '\0') return fail(3, "Path not found");
+    if (path == nullptr || path[0] == '\0') return fail(dos_path_not_found, "Path not found");
     const SplitPath split = split_last_component(path);
     const bool whole = split.last.empty() || split.last == "." || split.last == "..";
     const DosPath parsed = parse_dos_path(whole ? std::string_view(path) : split.directory);
@@ -419,7 +420,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     std::vector<std::string> host;
     if (!held && (!base_host_parts(parsed, host) ||
                   !resolve_components(*book_, host, parsed.parts) || !dos_form(*book_, host, dos)))
-        return fail(3, "Path not found");
+        return fail(dos_path_not_found, "Path not found");
     if (!whole) {
         std::string name;
         if (has_wildcards(split.last)) {
@@ -430,7 +431,8 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
         } else if (!held && resolve_name(*book_, host_path_of(host), split.last, name)) {
             host.push_back(name);
             std::vector<std::string> with_name;
-            if (!dos_form(*book_, host, with_name)) return fail(3, "Path not found");
+            if (!dos_form(*book_, host, with_name))
+                return fail(dos_path_not_found, "Path not found");
             dos = std::move(with_name);
         } else {
             dos.push_back(upper_ascii(split.last));  // a name still to be created
@@ -443,7 +445,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
         std::memcpy(buffer, text.data(), capacity - 1);
         buffer[capacity - 1] = '\0';
     }
-    return fail(3, "Path too long");
+    return fail(dos_path_not_found, "Path too long");
 }
 
 }  // namespace velk

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -161,7 +162,7 @@ void HostDos::write_text(TextHandle handle, const char* text) {
 
 int HostDos::close_text(TextHandle handle) {
     if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size() || !writers_[handle])
-        return 1;
+        return fail(dos_failed, "No such file open");
     std::unique_ptr<TextWriter> w = std::move(writers_[handle]);
     while (!writers_.empty() && !writers_.back()) writers_.pop_back();
     w->flush();
@@ -174,8 +175,8 @@ int HostDos::close_text(TextHandle handle) {
         }
         w->printer_pid = -1;
         const bool printed = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (w->failed) return fail_errno(1, w->error);
-        return printed ? 0 : fail(1, "lpr failed");
+        if (w->failed) return fail_errno(dos_failed, w->error);
+        return printed ? 0 : fail(dos_failed, "lpr failed");
     }
     const bool synced = w->failed || fsync(w->fd) == 0;
     if (!synced || ::close(w->fd) != 0) {
@@ -184,9 +185,10 @@ int HostDos::close_text(TextHandle handle) {
     }
     w->fd = -1;
     // On failure the destructor removes the temporary.
-    if (w->failed) return fail_errno(1, w->error);
+    if (w->failed) return fail_errno(dos_failed, w->error);
     if (!put_in_place(*w))
-        return errno == ESTALE ? fail(1, "changed since it was listed") : fail_errno(1, errno);
+        return errno == ESTALE ? fail(dos_failed, "changed since it was listed")
+                               : fail_errno(dos_failed, errno);
     w->temp_name.clear();
     record_written(*w);
     return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -21,12 +22,10 @@ namespace fs = std::filesystem;
 constexpr uid_t nobody = 65534;
 
 struct SafetyEndToEnd : ::testing::Test {
-    fs::path dir;  // an 8.3 name: /tmp/vsXXXXXX
+    fs::path dir;  // an 8.3 name
 
     void SetUp() override {
-        std::string pattern = "/tmp/vsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = make_fixture_directory("vs");
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     }
     void TearDown() override {
