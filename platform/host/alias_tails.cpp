@@ -20,7 +20,7 @@ constexpr std::array<uint32_t, longest_tail_digits + 1> powers_of_ten = {
 // A code 1..63 for each character a short name may hold; 0 for padding.
 struct FamilyCodes {
     uint8_t code[256] = {};
-    constexpr FamilyCodes() {
+    FamilyCodes() {
         uint8_t next = 1;
         for (int c = 0; c < 256; ++c)
             if (c != '.' && is_dos_name_char(static_cast<unsigned char>(c))) code[c] = next++;
