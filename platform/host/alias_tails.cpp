@@ -116,13 +116,16 @@ void TailTable::grow() {
     }
 }
 
-uint32_t TailTable::lowest_free(uint64_t family, uint32_t from) {
+uint32_t TailTable::lowest_free(uint64_t family, uint32_t from, uint32_t below) {
     // Numbers are never freed: a walk from `from` that ended at `to` proves every number
     // between them taken, so a later walk from there may start at `to`.
-    Walk& known = walks_[hash_of(family, 0) % walks_.size()];
+    Walk& known = walk_of(family);
     uint32_t number = from;
     const bool cached = known.family == family && known.from <= from && from <= known.to;
-    if (cached) number = known.to;
+    if (cached) {
+        number = known.to;
+        if (number >= below) return number;  // the range is known to be full
+    }
     path_.clear();
     while (Slot* s = find(family, number)) {
         path_.push_back(s);
@@ -131,6 +134,10 @@ uint32_t TailTable::lowest_free(uint64_t family, uint32_t from) {
     for (Slot* s : path_) s->next = number;  // the walk is never repeated
     known = Walk{family, cached ? known.from : from, number};
     return number;
+}
+
+TailTable::Walk& TailTable::walk_of(uint64_t family) {
+    return walks_[hash_of(family, 0) % walks_.size()];
 }
 
 void TailTable::block(std::string_view short_name) {
@@ -155,9 +162,13 @@ std::string TailTable::give(const AliasParts& parts) {
         const std::string_view prefix =
             std::string_view(parts.base).substr(0, base_length - 1 - digits);
         const uint64_t family = family_of(prefix, parts.ext);
-        const uint32_t number = lowest_free(family, powers_of_ten[digits - 1]);
+        const uint32_t number =
+            lowest_free(family, powers_of_ten[digits - 1], powers_of_ten[digits]);
         if (number >= powers_of_ten[digits]) continue;
         insert(family, number);
+        // The walk that found it goes on past it.
+        if (Walk& known = walk_of(family); known.family == family && known.to == number)
+            known.to = number + 1;
         std::string alias(prefix);
         alias += '~';
         alias += std::to_string(number);

@@ -39,7 +39,9 @@ private:
     };
     Slot* find(uint64_t family, uint32_t number);
     void insert(uint64_t family, uint32_t number);
-    uint32_t lowest_free(uint64_t family, uint32_t from);
+    // The lowest free number from `from`; any number at or past `below` once the numbers up
+    // to there are known to be taken.
+    uint32_t lowest_free(uint64_t family, uint32_t from, uint32_t below);
     void grow();
 
     // The last walk in each of a few families: where it started and the free number it found.
@@ -49,6 +51,7 @@ private:
         uint32_t to = 0;
     };
     std::array<Walk, 64> walks_{};
+    Walk& walk_of(uint64_t family);
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
     std::vector<Slot*> path_;
