@@ -3,6 +3,7 @@
 // program state, start-up and the key loop, and the terminal given back on every way out.
 #include "app/run.h"
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -32,6 +33,8 @@ int run_program(Program& p, int argc, char** argv) {
 
 int run_velk(int argc, char** argv) {
     prepare_standard_streams();
+    // The user's character set: how names are shown as text, and what the terminal can show.
+    std::setlocale(LC_CTYPE, "");
     int code = 1;
     if (answer_option(argc, argv, code)) return code;
     TerminalVideo video;

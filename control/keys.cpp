@@ -6,6 +6,7 @@
 
 #include "control/actions.h"
 #include "control/active.h"
+#include "control/entry_info.h"
 #include "control/paging.h"
 #include "control/shutdown.h"
 #include "listing/listing.h"
@@ -140,6 +141,7 @@ void enter_key(Program& p) { change_to_entry(p); }
 void del_key(Program& p) { toggle_mark(p); }
 void plus_key(Program& p) { toggle_read_only(p); }
 void v_key(Program& p) { view_entry(p, 0); }
+void i_key(Program& p) { show_entry_info(p); }
 void l_key(Program& p) { view_entry(p, 1); }
 
 struct KeyBinding {
@@ -152,6 +154,7 @@ constexpr KeyBinding key_table[] = {
     {1, esc_key},         {6, sort_efficiency},     {13, plus_key},
     {15, next_info_page}, {17, size_waste},         {18, sort_ext},
     {19, reverse_sort},   {20, size_total},         {22, user_command_key},
+    {23, i_key},
     {25, print_key},      {28, enter_key},          {30, sort_age},
     {31, sort_size},      {32, size_dos},           {33, sort_attrib},
     {38, l_key},          {45, size_all},           {46, toggle_case},

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "listing/listing_format.h"
+#include "platform/dos_errors.h"
 #include "platform/screen.h"
+#include "screen/failure_box.h"
 
 namespace velk {
 namespace {
@@ -44,12 +46,12 @@ bool ask_listing_name(Program& p) {
     return true;
 }
 
-// Header, entries and end into listing_name; false when the file could not be opened or
-// did not replace the old one completely.
-bool write_listing_file(Program& p) {
+// Header, entries and end into listing_name; 0 when done, else the DOS error code of an
+// open that failed or of a file that did not replace the old one completely.
+int write_listing_file(Program& p) {
     Dos& dos = p.platform.dos;
     const TextHandle file = dos.open_text_write(p.listing.listing_name);
-    if (file < 0) return false;
+    if (file < 0) return -file;
     const bool printer = p.listing.print_to_printer != 0;
     int16_t line_count = header_lines;
     write_listing_header(p, file);
@@ -68,7 +70,16 @@ bool write_listing_file(Program& p) {
         dos.write_text(file, "\n");
     }
     write_listing_end(p, file, line_count);
-    return dos.close_text(file) == 0;
+    return dos.close_text(file);
+}
+
+// A listing that could not be written or printed: its name and why, until a key.
+void tell_not_written(Program& p, int code) {
+    char reason[128];
+    failure_reason(p.platform.dos, code, reason, sizeof reason);
+    const bool printer = p.listing.print_to_printer != 0;
+    show_failure_box(p, printer ? "The listing could not be printed:" : "The listing could not be written to:",
+                     p.listing.listing_name, reason);
 }
 
 }  // namespace
@@ -81,7 +92,10 @@ void write_listing(Program& p, int user_command) {
     } else {
         ready = ask_listing_name(p);
     }
-    if (ready && write_listing_file(p) && user_command != 0) {
+    const int failed = ready ? write_listing_file(p) : 0;
+    if (failed != 0) {
+        tell_not_written(p, failed);
+    } else if (ready && user_command != 0) {
         // The batch file's result is not looked at: velkuser.fil goes whatever it did.
         p.platform.dos.run_command("velkuser.bat");
         p.platform.dos.delete_file(l.listing_name);
