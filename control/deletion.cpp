@@ -94,8 +94,8 @@ void delete_marked(Program& p) {
         // Only entries marked with Del; the platform leaves a file replaced since the scan.
         const FileEntry& e = p.table.entries[i];
         if (!e.marked) continue;
-        const int refused = entry_full_path(p, i) ? p.platform.dos.delete_file(p.control.entry_path)
-                                                  : -1;
+        const int refused =
+            entry_full_path(p, i) ? p.platform.dos.delete_file(p.control.entry_path) : -1;
         if (refused == 0) continue;
         if (kept++ == 0) {
             char name[13];
@@ -111,9 +111,9 @@ void delete_marked(Program& p) {
     if (kept == 0) return;
     // The files that stayed are told; the action that asked goes on after the key.
     char headline[64];
-    std::snprintf(headline, sizeof headline,
-                  kept == 1 ? "%d marked file was not deleted:" : "%d marked files were not deleted:",
-                  kept);
+    std::snprintf(
+        headline, sizeof headline,
+        kept == 1 ? "%d marked file was not deleted:" : "%d marked files were not deleted:", kept);
     show_failure_box(p, headline, nullptr, first_reason);
 }
 

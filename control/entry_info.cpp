@@ -4,8 +4,8 @@
 // reached them.
 #include "control/entry_info.h"
 
-#include "control/active.h"
 #include "control/actions.h"
+#include "control/active.h"
 #include "control/refusals.h"
 #include "platform/screen.h"
 

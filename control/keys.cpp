@@ -151,18 +151,17 @@ struct KeyBinding {
 
 // Each handler tests its own condition and ignores the key when it does not hold.
 constexpr KeyBinding key_table[] = {
-    {1, esc_key},         {6, sort_efficiency},     {13, plus_key},
-    {15, next_info_page}, {17, size_waste},         {18, sort_ext},
-    {19, reverse_sort},   {20, size_total},         {22, user_command_key},
-    {23, i_key},
-    {25, print_key},      {28, enter_key},          {30, sort_age},
-    {31, sort_size},      {32, size_dos},           {33, sort_attrib},
-    {38, l_key},          {45, size_all},           {46, toggle_case},
-    {47, v_key},          {49, sort_name},          {57, space_key},
-    {59, help_key},       {71, page_home},          {72, scroll_back_one},
-    {73, page_up},        {75, left_arrow},         {77, right_arrow},
-    {79, page_end},       {80, scroll_forward_one}, {81, page_down},
-    {83, del_key},
+    {1, esc_key},          {6, sort_efficiency}, {13, plus_key},
+    {15, next_info_page},  {17, size_waste},     {18, sort_ext},
+    {19, reverse_sort},    {20, size_total},     {22, user_command_key},
+    {23, i_key},           {25, print_key},      {28, enter_key},
+    {30, sort_age},        {31, sort_size},      {32, size_dos},
+    {33, sort_attrib},     {38, l_key},          {45, size_all},
+    {46, toggle_case},     {47, v_key},          {49, sort_name},
+    {57, space_key},       {59, help_key},       {71, page_home},
+    {72, scroll_back_one}, {73, page_up},        {75, left_arrow},
+    {77, right_arrow},     {79, page_end},       {80, scroll_forward_one},
+    {81, page_down},       {83, del_key},
 };
 
 }  // namespace

@@ -78,8 +78,9 @@ void tell_not_written(Program& p, int code) {
     char reason[128];
     failure_reason(p.platform.dos, code, reason, sizeof reason);
     const bool printer = p.listing.print_to_printer != 0;
-    show_failure_box(p, printer ? "The listing could not be printed:" : "The listing could not be written to:",
-                     p.listing.listing_name, reason);
+    show_failure_box(
+        p, printer ? "The listing could not be printed:" : "The listing could not be written to:",
+        p.listing.listing_name, reason);
 }
 
 }  // namespace

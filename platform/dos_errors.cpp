@@ -48,7 +48,8 @@ void failure_reason(const Dos& dos, int code, char* out, std::size_t capacity) {
     if (capacity == 0) return;
     char room[32];
     const char* own = dos.last_error_text();
-    const char* text = (own != nullptr && own[0] != '\0') ? own : dos_error_text(code, room, sizeof room);
+    const char* text =
+        (own != nullptr && own[0] != '\0') ? own : dos_error_text(code, room, sizeof room);
     std::size_t n = 0;
     for (; text[n] != '\0' && n + 1 < capacity; ++n) {
         const unsigned char c = static_cast<unsigned char>(text[n]);

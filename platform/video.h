@@ -51,9 +51,9 @@ struct TextBox {
     int left = 0;
     int bottom = 0;
     int right = 0;
-    int fill_attr = 0x07;   // the inside and the texts
-    int frame_attr = 0x0F;  // the frame
-    int label_attr = 0x0E;  // the title and the labels
+    int fill_attr = 0x07;    // the inside and the texts
+    int frame_attr = 0x0F;   // the frame
+    int label_attr = 0x0E;   // the title and the labels
     const char* title = "";  // on the first row inside, centred
     const char* hint = "";   // on the last row inside, centred
     int label_width = 0;     // columns of the label column, its blank included

@@ -137,7 +137,8 @@ std::string shown_host_text(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         wchar_t wide = 0;
-        const std::size_t length = std::mbrtowc(&wide, bytes.data() + at, bytes.size() - at, &state);
+        const std::size_t length =
+            std::mbrtowc(&wide, bytes.data() + at, bytes.size() - at, &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
             length == 0) {
             // Not a character (or a NUL byte): that byte escaped, and a fresh start after it.

@@ -634,8 +634,8 @@ int MemoryDos::entry_info(const char* path, EntryInfo& info) {
     add_info_line(info, "Size", node->is_dir() ? std::string("directory") : text,
                   InfoFit::cut_middle);
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (node->date >> 9),
-                  (node->date >> 5) & 15, node->date & 31, node->time >> 11,
-                  (node->time >> 5) & 63, (node->time & 31) * 2);
+                  (node->date >> 5) & 15, node->date & 31, node->time >> 11, (node->time >> 5) & 63,
+                  (node->time & 31) * 2);
     add_info_line(info, "Stored time", text, InfoFit::cut_middle);
     return 0;
 }

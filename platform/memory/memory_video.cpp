@@ -39,8 +39,8 @@ void MemoryVideo::show_text_box(const TextBox& box) {
     r.title = box.title;
     r.hint = box.hint;
     for (int i = 0; i < box.count && i < text_box_max_lines; ++i)
-        r.lines.push_back({box.lines[i].label, box.lines[i].text, box.lines[i].fit,
-                           box.lines[i].rows});
+        r.lines.push_back(
+            {box.lines[i].label, box.lines[i].text, box.lines[i].fit, box.lines[i].rows});
     text_boxes.push_back(r);
 
     const auto put = [&](int row, int col, uint8_t ch, int attr) {

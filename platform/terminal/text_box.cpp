@@ -180,7 +180,8 @@ std::vector<std::string> fit_rows(const std::vector<Glyph>& glyphs, int width, i
     // more each time until the rows hold it.
     for (int budget = width * rows; static_cast<int>(fitted.size()) > rows && budget > 0; --budget)
         fitted = wrap(cut_middle(glyphs, budget), width);
-    fitted.resize(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(width), ' '));
+    fitted.resize(static_cast<std::size_t>(rows),
+                  std::string(static_cast<std::size_t>(width), ' '));
     return fitted;
 }
 
@@ -211,8 +212,9 @@ void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_termina
                                      b.label_width > 0 ? b.label_width : 1, 1)[0];
         if (b.label_width == 0) label.clear();
         for (std::size_t i = 0; i < fitted.size(); ++i)
-            rows.emplace_back(i == 0 ? " " + label : std::string(static_cast<std::size_t>(text_col), ' '),
-                              fitted[i] + " ");
+            rows.emplace_back(
+                i == 0 ? " " + label : std::string(static_cast<std::size_t>(text_col), ' '),
+                fitted[i] + " ");
     }
 
     move_to(b.top, b.left, out);

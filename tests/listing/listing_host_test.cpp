@@ -117,11 +117,13 @@ TEST_F(ListingOnDisk, AFailedWriteLeavesTheOldFileAsItWas) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        // Each failure is told in a box, which a key closes.
+        video.keys = {1, 1};
         type_name("old.lst");
         write_listing(p, 0);
         type_name("new.lst");
         write_listing(p, 0);
-        _exit(0);
+        _exit(video.keys.empty() ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -143,7 +145,10 @@ TEST_F(ListingOnDisk, NamesOfAnythingButARegularFileWriteNothing) {
     for (const char* name : {"sub", "pipe", "link.lst", "dangling.lst", "nowhere/x.lst", ""}) {
         SCOPED_TRACE(name);
         type_name(name);
+        video.keys = {1};
         write_listing(p, 0);
+        // Told in a box closed by the key; an empty name asks for nothing.
+        EXPECT_EQ(video.keys.empty(), name[0] != '\0');
         EXPECT_EQ(names_in(dir), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
         EXPECT_EQ(read_bytes(dir / "target.txt"), "target\n");
@@ -165,7 +170,10 @@ TEST_F(ListingOnDisk, WithoutLprNothingIsPrinted) {
     fs::create_directory(empty);
     setenv("PATH", empty.c_str(), 1);
     type_name("prn");
+    video.keys = {1};
     write_listing(p, 0);
+    EXPECT_TRUE(video.keys.empty());
+    EXPECT_EQ(video.row_text(11).substr(7, 33), "The listing could not be printed:");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"empty"});
     EXPECT_TRUE(fs::is_empty(empty));
     EXPECT_EQ(p.listing.print_to_printer, 0);
