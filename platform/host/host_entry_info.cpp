@@ -184,8 +184,59 @@ std::string mode_text(unsigned mode) {
     return text;
 }
 
+namespace {
+
+// The lines of an entry from its own status; `link_to` only for a symbolic link.
+void fill_info(EntryInfo& info, const std::string& name, const std::string& path,
+               const struct stat& st, const std::string* link_to) {
+    add_line(info, "Name", shown_host_text(name), InfoFit::wrap);
+    add_line(info, "Path", shown_host_text(path), InfoFit::cut_middle);
+    add_line(info, "Type", type_text(st.st_mode), InfoFit::cut_middle);
+    if (link_to != nullptr)
+        add_line(info, "Link target", shown_host_text(*link_to), InfoFit::cut_middle);
+    char text[96];
+    std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(st.st_size),
+                  st.st_size == 1 ? "byte" : "bytes");
+    add_line(info, "Size", text, InfoFit::cut_middle);
+    const unsigned long long blocks = static_cast<unsigned long long>(st.st_blocks);
+    std::snprintf(text, sizeof text, "%llu bytes (%llu blocks of %llu bytes)", blocks * block_bytes,
+                  blocks, block_bytes);
+    add_line(info, "Allocated", text, InfoFit::cut_middle);
+    add_line(info, "Owner", user_text(st.st_uid), InfoFit::cut_middle);
+    add_line(info, "Group", group_text(st.st_gid), InfoFit::cut_middle);
+    add_line(info, "Permissions", mode_text(st.st_mode), InfoFit::cut_middle);
+    add_line(info, "Modified", time_text(st.st_mtim), InfoFit::cut_middle);
+}
+
+// The directory part of a path as the snapshot keeps its DOS path: no final separator but
+// the root's.
+std::string_view without_final_separator(std::string_view dir) {
+    while (dir.size() > 3 && is_dos_separator(dir.back())) dir.remove_suffix(1);
+    return dir;
+}
+
+}  // namespace
+
 int HostDos::entry_info(const char* path, EntryInfo& info) {
     info.count = 0;
+    if (path == nullptr) return error_not_found;
+    // The entry ".." of the listed directory: its parent, reached through the listing's own
+    // handle, never found again by name.
+    const SplitPath split = split_last_component(path);
+    if (split.last == ".." && snapshot_ &&
+        equal_ignoring_case(without_final_separator(split.directory), snapshot_->dos_path)) {
+        const int fd = openat(snapshot_->dir_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        const bool known = fd >= 0 && fstat(fd, &st) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!known) return error_denied;
+        const std::string& here = snapshot_->host_path;
+        const std::size_t slash = here.find_last_of('/');
+        fill_info(info, "..",
+                  slash == 0 || slash == std::string::npos ? "/" : here.substr(0, slash), st,
+                  nullptr);
+        return 0;
+    }
     HostTarget target;
     if (!locate(path, target) || !target.found || !identity_holds(target)) return error_not_found;
     struct stat st {};
@@ -199,23 +250,9 @@ int HostDos::entry_info(const char* path, EntryInfo& info) {
             return error_not_found;
     }
 
-    add_line(info, "Name", shown_host_text(target.name), InfoFit::wrap);
-    add_line(info, "Path", shown_host_text(target.host_path()), InfoFit::cut_middle);
-    add_line(info, "Type", type_text(st.st_mode), InfoFit::cut_middle);
     std::string to;
-    if (S_ISLNK(st.st_mode) && link_target(target.dir_fd, target.name.c_str(), to))
-        add_line(info, "Link target", shown_host_text(to), InfoFit::cut_middle);
-    char text[96];
-    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(st.st_size));
-    add_line(info, "Size", text, InfoFit::cut_middle);
-    const unsigned long long blocks = static_cast<unsigned long long>(st.st_blocks);
-    std::snprintf(text, sizeof text, "%llu bytes (%llu blocks of %llu bytes)", blocks * block_bytes,
-                  blocks, block_bytes);
-    add_line(info, "Allocated", text, InfoFit::cut_middle);
-    add_line(info, "Owner", user_text(st.st_uid), InfoFit::cut_middle);
-    add_line(info, "Group", group_text(st.st_gid), InfoFit::cut_middle);
-    add_line(info, "Permissions", mode_text(st.st_mode), InfoFit::cut_middle);
-    add_line(info, "Modified", time_text(st.st_mtim), InfoFit::cut_middle);
+    const bool link = S_ISLNK(st.st_mode) && link_target(target.dir_fd, target.name.c_str(), to);
+    fill_info(info, target.name, target.host_path(), st, link ? &to : nullptr);
     return 0;
 }
 

@@ -624,7 +624,8 @@ int MemoryDos::entry_info(const char* path, EntryInfo& info) {
     if (const int code = refusal(node)) return code;
     if (node->has_info) {
         for (const auto& [label, text] : node->info)
-            add_info_line(info, label.c_str(), text, InfoFit::wrap);
+            add_info_line(info, label.c_str(), text,
+                          info.count == 0 ? InfoFit::wrap : InfoFit::cut_middle);
         return 0;
     }
     char text[64];

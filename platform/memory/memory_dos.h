@@ -43,7 +43,8 @@ public:
     // replaced since it was listed, or one the user may not touch): attributes, delete, change
     // directory, a text file written over it, its information, and a viewer or cd given it.
     void refuse(const std::string& path, int code, const std::string& text);
-    // The lines entry_info gives for an entry instead of those made from its record.
+    // The lines entry_info gives for an entry instead of those made from its record; the
+    // first wraps, as a name, the others are cut.
     void set_entry_info(const std::string& path,
                         const std::vector<std::pair<std::string, std::string>>& lines);
 
