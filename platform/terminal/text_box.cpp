@@ -191,9 +191,12 @@ void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_termina
     const int inner = b.right - b.left - 1;
     if (inner < 2 || b.bottom - b.top < 3) return;
     const FrameGlyphs& f = utf8_terminal ? utf8_frame : dec_frame;
-    const auto frame = [&](const char* glyph, int count) {
+    // One run of frame glyphs: a corner, `count` lines, a corner (either may be null).
+    const auto frame = [&](const char* first, const char* line, int count, const char* last) {
         if (!utf8_terminal) out += dec_on;
-        for (int i = 0; i < count; ++i) out += glyph;
+        if (first != nullptr) out += first;
+        for (int i = 0; i < count; ++i) out += line;
+        if (last != nullptr) out += last;
         if (!utf8_terminal) out += dec_off;
     };
 
@@ -219,14 +222,12 @@ void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_termina
 
     move_to(b.top, b.left, out);
     set_attr(b.frame_attr, mode, out);
-    frame(f.top_left, 1);
-    frame(f.across, inner);
-    frame(f.top_right, 1);
+    frame(f.top_left, f.across, inner, f.top_right);
     for (int r = 0; r < inside_rows; ++r) {
         const int row = b.top + 1 + r;
         move_to(row, b.left, out);
         set_attr(b.frame_attr, mode, out);
-        frame(f.down, 1);
+        frame(f.down, "", 0, nullptr);
         if (r == 0) {
             set_attr(b.label_attr, mode, out);
             out += centred(box.title, inner, utf8_terminal);
@@ -243,13 +244,11 @@ void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_termina
             out.append(static_cast<std::size_t>(inner), ' ');
         }
         set_attr(b.frame_attr, mode, out);
-        frame(f.down, 1);
+        frame(f.down, "", 0, nullptr);
     }
     move_to(b.bottom, b.left, out);
     set_attr(b.frame_attr, mode, out);
-    frame(f.bottom_left, 1);
-    frame(f.across, inner);
-    frame(f.bottom_right, 1);
+    frame(f.bottom_left, f.across, inner, f.bottom_right);
 }
 
 bool locale_is_utf8() {
