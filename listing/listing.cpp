@@ -2,6 +2,7 @@
 // user's velkuser.bat), the page breaks of a printed listing, and the user command around it.
 #include "listing/listing.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "listing/listing_format.h"
@@ -47,10 +48,11 @@ bool ask_listing_name(Program& p) {
 }
 
 // Header, entries and end into listing_name; 0 when done, else the DOS error code of an
-// open that failed or of a file that did not replace the old one completely.
-int write_listing_file(Program& p) {
+// open that failed (`opened` false) or of a file that did not replace the old one completely.
+int write_listing_file(Program& p, bool& opened) {
     Dos& dos = p.platform.dos;
     const TextHandle file = dos.open_text_write(p.listing.listing_name);
+    opened = file >= 0;
     if (file < 0) return -file;
     const bool printer = p.listing.print_to_printer != 0;
     int16_t line_count = header_lines;
@@ -73,11 +75,20 @@ int write_listing_file(Program& p) {
     return dos.close_text(file);
 }
 
-// A listing that could not be written or printed: its name and why, until a key.
-void tell_not_written(Program& p, int code) {
+// A listing that could not be written or printed: its name and why, until a key. Where the
+// platform gave neither words nor a code of its own (a handle of -1, a close that says 1),
+// the box says what failed.
+void tell_not_written(Program& p, int code, bool opened) {
     char reason[128];
     failure_reason(p.platform.dos, code, reason, sizeof reason);
     const bool printer = p.listing.print_to_printer != 0;
+    const char* own = p.platform.dos.last_error_text();
+    if (code <= 1 && (own == nullptr || own[0] == '\0'))
+        std::snprintf(
+            reason, sizeof reason, "%s",
+            !opened ? (printer ? "No printer could be started" : "It cannot be opened for writing")
+            : printer ? "The printer did not take it all"
+                      : "It could not be written completely");
     show_failure_box(
         p, printer ? "The listing could not be printed:" : "The listing could not be written to:",
         p.listing.listing_name, reason);
@@ -93,9 +104,10 @@ void write_listing(Program& p, int user_command) {
     } else {
         ready = ask_listing_name(p);
     }
-    const int failed = ready ? write_listing_file(p) : 0;
+    bool opened = false;
+    const int failed = ready ? write_listing_file(p, opened) : 0;
     if (failed != 0) {
-        tell_not_written(p, failed);
+        tell_not_written(p, failed, opened);
     } else if (ready && user_command != 0) {
         // The batch file's result is not looked at: velkuser.fil goes whatever it did.
         p.platform.dos.run_command("velkuser.bat");

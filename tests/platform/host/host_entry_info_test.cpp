@@ -43,19 +43,18 @@ TEST(ShownHostText, NamesAsTheTerminalShowsThemInTheLocale) {
         ASSERT_TRUE(in.ok) << locale;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(locale) + ": " + c.on_c);
-            EXPECT_EQ(shown_host_text(c.bytes),
-                      std::string(locale) == "C" ? c.on_c : c.on_utf8);
+            EXPECT_EQ(shown_host_text(c.bytes), std::string(locale) == "C" ? c.on_c : c.on_utf8);
         }
     }
 }
 
 TEST(ShownHostText, PermissionsAsLsWritesThem) {
     const std::pair<unsigned, const char*> cases[] = {
-        {S_IFREG | 0644, "-rw-r--r--"}, {S_IFDIR | 0755, "drwxr-xr-x"},
-        {S_IFLNK | 0777, "lrwxrwxrwx"}, {S_IFREG | 04755, "-rwsr-xr-x"},
+        {S_IFREG | 0644, "-rw-r--r--"},  {S_IFDIR | 0755, "drwxr-xr-x"},
+        {S_IFLNK | 0777, "lrwxrwxrwx"},  {S_IFREG | 04755, "-rwsr-xr-x"},
         {S_IFREG | 02644, "-rw-r-Sr--"}, {S_IFDIR | 01777, "drwxrwxrwt"},
         {S_IFDIR | 01776, "drwxrwxrwT"}, {S_IFCHR | 0620, "crw--w----"},
-        {S_IFBLK | 0660, "brw-rw----"}, {S_IFIFO | 0600, "prw-------"},
+        {S_IFBLK | 0660, "brw-rw----"},  {S_IFIFO | 0600, "prw-------"},
         {S_IFSOCK | 0755, "srwxr-xr-x"}, {S_IFREG | 0, "----------"},
     };
     for (auto [mode, text] : cases) EXPECT_EQ(mode_text(mode), text) << text;

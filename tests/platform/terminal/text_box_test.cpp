@@ -36,12 +36,12 @@ TEST_F(TextBoxTest, CharactersAsTheTerminalShowsThem) {
         {"ab", "a/1 b/1 ", "a/1 b/1 "},
         {"caf\xC3\xA9", "c/1 a/1 f/1 \xC3\xA9/1 ", "c/1 a/1 f/1 ?/1 "},
         {"\xE6\x97\xA5!", "\xE6\x97\xA5/2 !/1 ", "?/1 !/1 "},
-        {"e\xCC\x81", "e\xCC\x81/1 ", "e/1 ?/1 "},           // a combining accent joins its letter
-        {"\xCC\x81x", "?/1 x/1 ", "?/1 x/1 "},               // one with nothing to join
+        {"e\xCC\x81", "e\xCC\x81/1 ", "e/1 ?/1 "},  // a combining accent joins its letter
+        {"\xCC\x81x", "?/1 x/1 ", "?/1 x/1 "},      // one with nothing to join
         {"\x1B[31m", "?/1 [/1 3/1 1/1 m/1 ", "?/1 [/1 3/1 1/1 m/1 "},  // no byte acts
-        {"\xC2\x85", "?/1 ", "?/1 "},                        // a C1 control
-        {"\xFF\xC3", "?/1 ?/1 ", "?/1 ?/1 "},                // not UTF-8 at all
-        {"\xED\xA0\x80", "?/1 ?/1 ?/1 ", "?/1 ?/1 ?/1 "},    // a surrogate
+        {"\xC2\x85", "?/1 ", "?/1 "},                                  // a C1 control
+        {"\xFF\xC3", "?/1 ?/1 ", "?/1 ?/1 "},                          // not UTF-8 at all
+        {"\xED\xA0\x80", "?/1 ?/1 ?/1 ", "?/1 ?/1 ?/1 "},              // a surrogate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,13 +105,12 @@ TEST_F(TextBoxTest, TheBytesOfABox) {
         for (int i = 0; i < 10; ++i) s += "\u2500";
         return s;
     }();
-    const std::string expected =
-        "\x1b[2;3H" + frame + "\u250C" + across + "\u2510" +           //
-        "\x1b[3;3H" + frame + "\u2502" + label + "    T     " + frame + "\u2502" +
-        "\x1b[4;3H" + frame + "\u2502" + label + " N  " + fill + "c...  " + frame +
-        "\u2502" +  //
-        "\x1b[5;3H" + frame + "\u2502" + label + "   any    " + frame + "\u2502" +
-        "\x1b[6;3H" + frame + "\u2514" + across + "\u2518";
+    const std::string expected = "\x1b[2;3H" + frame + "\u250C" + across + "\u2510" +  //
+                                 "\x1b[3;3H" + frame + "\u2502" + label + "    T     " + frame +
+                                 "\u2502" + "\x1b[4;3H" + frame + "\u2502" + label + " N  " + fill +
+                                 "c...  " + frame + "\u2502" +  //
+                                 "\x1b[5;3H" + frame + "\u2502" + label + "   any    " + frame +
+                                 "\u2502" + "\x1b[6;3H" + frame + "\u2514" + across + "\u2518";
     EXPECT_EQ(out, expected);
 
     // The second line had no row left: the box holds what fits. On an 8-bit terminal nothing
