@@ -148,7 +148,8 @@ std::string shown_host_text(std::string_view bytes) {
             continue;
         }
         const char32_t cp = static_cast<char32_t>(wide);
-        if (std::iswprint(static_cast<wint_t>(wide)) && cp <= 0x10FFFF &&
+        // Printable, and with a width the terminal knows: a character it can show.
+        if (std::iswprint(static_cast<wint_t>(wide)) && wcwidth(wide) >= 0 && cp <= 0x10FFFF &&
             !(cp >= 0xD800 && cp <= 0xDFFF)) {
             append_utf8(cp, out);
         } else {

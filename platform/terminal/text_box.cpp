@@ -68,7 +68,8 @@ int glyphs_width(const std::vector<Glyph>& glyphs, std::size_t from, std::size_t
 std::vector<std::string> wrap(const std::vector<Glyph>& glyphs, int width) {
     std::vector<std::string> rows(1);
     int used = 0;
-    for (const Glyph& g : glyphs) {
+    for (Glyph g : glyphs) {
+        if (g.width > width) g = Glyph{"?", 1};  // a wide character in a row of one column
         if (used + g.width > width) {
             rows.back().append(static_cast<std::size_t>(width - used), ' ');
             rows.emplace_back();
@@ -160,8 +161,8 @@ std::vector<Glyph> terminal_glyphs(std::string_view utf8, bool utf8_terminal) {
                 g.width = width;
             }
         }
-        // A character of no width joins the one before it; at the start it stands for itself.
-        if (g.width == 0 && glyphs.empty()) g = Glyph{"?", 1};
+        // A character of no width joins the one before it; at the start, a blank.
+        if (g.width == 0 && glyphs.empty()) g = Glyph{" " + g.bytes, 1};
         if (g.width == 0) {
             glyphs.back().bytes += g.bytes;
         } else {

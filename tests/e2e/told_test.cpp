@@ -110,8 +110,7 @@ TEST_F(ToldEndToEnd, PToANameThatCannotBeWrittenShowsTheBoxAndWritesNothing) {
     s.press("Enter");
     ASSERT_TRUE(s.wait_for_text("The listing could not be written to:")) << s.last().dump();
     const Screen box = s.last();
-    EXPECT_EQ(box.row_cp437(12).substr(5, 71),
-              "\xB3 ro.lst" + std::string(62, ' ') + "\xB3");
+    EXPECT_EQ(box.row_cp437(12).substr(5, 71), "\xB3 ro.lst" + std::string(62, ' ') + "\xB3");
     EXPECT_NE(box.row_cp437(13).substr(7, 60).find_first_not_of(' '), std::string::npos)
         << box.dump();  // a reason
     EXPECT_EQ(box.row_cp437(14).substr(5, 30), "\xB3 Press any key to continue.  ");
@@ -133,8 +132,8 @@ TEST_F(ToldEndToEnd, TheIKeyShowsRealNamesEscapedAndALinksTarget) {
     const Case cases[] = {
         {"CAF___~1 TXT",
          {"Name         caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt",
-          "Path         " + (dir / utf8_name).string(), "Type         file",
-          "Size         1 byte", "Permissions  -rw-r--r--"}},
+          "Path         " + (dir / utf8_name).string(), "Type         file", "Size         1 byte",
+          "Permissions  -rw-r--r--"}},
         {"ESC__3~1",
          {"Name         esc\\033[31mred", "Path         " + dir.string() + "/esc\\033[31mred"}},
         {"LINK", {"Type         symbolic link", "Link target  /usr/share"}},

@@ -36,8 +36,8 @@ TEST_F(TextBoxTest, CharactersAsTheTerminalShowsThem) {
         {"ab", "a/1 b/1 ", "a/1 b/1 "},
         {"caf\xC3\xA9", "c/1 a/1 f/1 \xC3\xA9/1 ", "c/1 a/1 f/1 ?/1 "},
         {"\xE6\x97\xA5!", "\xE6\x97\xA5/2 !/1 ", "?/1 !/1 "},
-        {"e\xCC\x81", "e\xCC\x81/1 ", "e/1 ?/1 "},  // a combining accent joins its letter
-        {"\xCC\x81x", "?/1 x/1 ", "?/1 x/1 "},      // one with nothing to join
+        {"e\xCC\x81", "e\xCC\x81/1 ", "e/1 ?/1 "},      // a combining accent joins its letter
+        {"\xCC\x81x", " \xCC\x81/1 x/1 ", "?/1 x/1 "},  // nothing to join: a blank
         {"\x1B[31m", "?/1 [/1 3/1 1/1 m/1 ", "?/1 [/1 3/1 1/1 m/1 "},  // no byte acts
         {"\xC2\x85", "?/1 ", "?/1 "},                                  // a C1 control
         {"\xFF\xC3", "?/1 ?/1 ", "?/1 ?/1 "},                          // not UTF-8 at all
@@ -69,6 +69,7 @@ TEST_F(TextBoxTest, TextsFittedToTheirRows) {
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 6, 1, {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}},
         {"a\xE6\x97\xA5\xE6\x9C\xAC", 2, 2, {"a.", ".."}},
         {"a\xE6\x97\xA5", 2, 2, {"a ", "\xE6\x97\xA5"}},
+        {"\xE6\x97\xA5", 1, 1, {"?"}},  // a row too narrow for it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
