@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -27,8 +28,6 @@
 namespace velk {
 namespace {
 
-constexpr int error_not_found = 2;
-constexpr int error_denied = 5;
 constexpr unsigned long long block_bytes = 512;  // the unit of st_blocks
 
 void append_octal(unsigned char byte, std::string& out) {
@@ -220,7 +219,7 @@ std::string_view without_final_separator(std::string_view dir) {
 
 int HostDos::entry_info(const char* path, EntryInfo& info) {
     info.count = 0;
-    if (path == nullptr) return error_not_found;
+    if (path == nullptr) return dos_file_not_found;
     // The entry ".." of the listed directory: its parent, reached through the listing's own
     // handle, never found again by name.
     const SplitPath split = split_last_component(path);
@@ -230,7 +229,7 @@ int HostDos::entry_info(const char* path, EntryInfo& info) {
         struct stat st {};
         const bool known = fd >= 0 && fstat(fd, &st) == 0;
         if (fd >= 0) ::close(fd);
-        if (!known) return error_denied;
+        if (!known) return dos_access_denied;
         const std::string& here = snapshot_->host_path;
         const std::size_t slash = here.find_last_of('/');
         fill_info(info, "..",
@@ -239,16 +238,17 @@ int HostDos::entry_info(const char* path, EntryInfo& info) {
         return 0;
     }
     HostTarget target;
-    if (!locate(path, target) || !target.found || !identity_holds(target)) return error_not_found;
+    if (!locate(path, target) || !target.found || !identity_holds(target))
+        return dos_file_not_found;
     struct stat st {};
     if (fstatat(target.dir_fd, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return error_denied;
+        return dos_access_denied;
     // The status read here must be the listed entry's too, not one put in its place since.
     if (target.snapshot != nullptr) {
         const HostIdentity& listed = target.snapshot->props[target.index].identity;
         if (!target.snapshot->own[target.index] &&
             (st.st_dev != listed.dev || st.st_ino != listed.ino))
-            return error_not_found;
+            return dos_file_not_found;
     }
 
     std::string to;

@@ -8,16 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
 namespace velk {
 namespace {
-
-// What the interpreter answers when it does not carry a command out: a program or file it
-// cannot find or will not start, a directory it cannot change to, a drive that is not there.
-constexpr int error_not_found = 2;
-constexpr int error_invalid_drive = 15;
 
 std::vector<std::string_view> split_blanks(std::string_view text) {
     std::vector<std::string_view> words;
@@ -88,7 +84,7 @@ int HostDos::run_cd(std::string_view argument) {
         std::string dir;
         if (letter != 'C' || !current_dos_directory(dir)) {
             write_console("Invalid drive specification\n");
-            return error_invalid_drive;
+            return dos_invalid_drive;
         }
         write_console(dir + "\n");
         return 0;
@@ -103,12 +99,12 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     if (!locate(std::string(argument).c_str(), target) || !target.found ||
         !identity_holds(target)) {
         write_console("File not found\n");
-        return error_not_found;
+        return dos_file_not_found;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
         write_console("Bad command or file name\n");
-        return error_not_found;
+        return dos_file_not_found;
     }
     const std::string path = command[0];
     command.erase(command.begin());
@@ -117,7 +113,7 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     const int status = run_and_wait(path, command, -1, true);
     console_.reclaim_terminal();
     // A viewer that ran has told its own failures; only one that could not start is ours.
-    return status == -1 ? error_not_found : 0;
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 int HostDos::run_batch(std::string_view name) {
@@ -138,7 +134,7 @@ int HostDos::run_batch(std::string_view name) {
     if (!trusted) {
         if (fd >= 0) ::close(fd);
         write_console("Bad command or file name\n");
-        return error_not_found;
+        return dos_file_not_found;
     }
     // The shell reads the very file checked, through its descriptor.
     const std::string script = "/proc/self/fd/" + std::to_string(fd);
@@ -150,7 +146,7 @@ int HostDos::run_batch(std::string_view name) {
         run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
     console_.reclaim_terminal();
     ::close(fd);
-    return status == -1 ? error_not_found : 0;
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 }  // namespace velk

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 
 namespace velk {
 
@@ -58,52 +61,21 @@ struct MemoryDos::Writer {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
-std::string upper_text(std::string text) {
-    for (char& c : text) c = upper(c);
-    return text;
-}
-
-// 1 to 8 characters, optionally a dot and 1 to 3 more; no separators, colons or wildcards.
-bool valid_dos_name(const std::string& name) {
-    if (name.empty() || name.find_first_of("\\/:*?") != std::string::npos) return false;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return name.size() <= 8;
-    if (dot == 0 || dot > 8 || name.find('.', dot + 1) != std::string::npos) return false;
-    const std::size_t ext = name.size() - dot - 1;
-    return ext >= 1 && ext <= 3;
-}
+// A new entry's name: a valid 8.3 name in any case.
+bool valid_dos_name(std::string_view name) { return is_valid_short_name(upper_ascii(name)); }
 
 MemoryDos::Node* child_named(const MemoryDos::Node& dir, const std::string& name) {
     for (const auto& c : dir.children)
-        if (same_name(c->name, name)) return c.get();
+        if (equal_ignoring_case(c->name, name)) return c.get();
     return nullptr;
-}
-
-std::string joined(char letter, const std::vector<std::string>& parts) {
-    std::string text{letter, ':', '\\'};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += '\\';
-        text += parts[i];
-    }
-    return text;
 }
 
 // Copies `text` when it fits with its terminator; otherwise fails and leaves an empty text.
 int copy_out(const std::string& text, char* buffer, std::size_t capacity) {
-    if (capacity == 0) return 1;
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         buffer[0] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -117,13 +89,6 @@ FindRecord record_of(const std::string& name, const MemoryDos::Node& node) {
     r.find_size = node.is_dir() ? 0 : node.size;
     std::memcpy(r.find_name, name.c_str(), name.size() + 1);
     return r;
-}
-
-// Plain files always match; hidden, system, directory and volume entries only when every one
-// of those bits they carry is in the mask.
-bool mask_admits(uint8_t attr, uint8_t mask) {
-    const uint8_t special = attr & (attr_hidden | attr_system | attr_directory | attr_volume);
-    return (special & ~mask) == 0;
 }
 
 void put_u32(uint8_t* at, uint32_t value) {
@@ -151,35 +116,16 @@ MemoryDos::~MemoryDos() = default;
 
 MemoryDos::Drive* MemoryDos::drive_of_letter(char letter) const {
     for (const auto& d : drives_)
-        if (d->letter == upper(letter)) return d.get();
+        if (d->letter == upper_ascii(letter)) return d.get();
     return nullptr;
 }
 
 bool MemoryDos::locate(const std::string& path, Location& where) const {
-    std::size_t at = 0;
-    where.drive = current_;
-    if (path.size() >= 2 && path[1] == ':') {
-        where.drive = drive_of_letter(path[0]);
-        at = 2;
-    }
+    const DosPath parsed = parse_dos_path(path);
+    where.drive = parsed.drive == 0 ? current_ : drive_of_letter(parsed.drive);
     if (where.drive == nullptr) return false;
-    if (at < path.size() && is_separator(path[at]))
-        where.parts.clear();
-    else
-        where.parts = where.drive->cwd;
-    std::string part;
-    for (std::size_t i = at; i <= path.size(); ++i) {
-        if (i < path.size() && !is_separator(path[i])) {
-            part += path[i];
-            continue;
-        }
-        if (part == "..") {
-            if (!where.parts.empty()) where.parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            where.parts.push_back(part);
-        }
-        part.clear();
-    }
+    where.parts =
+        apply_dots(parsed.absolute ? std::vector<std::string>{} : where.drive->cwd, parsed.parts);
     return true;
 }
 
@@ -212,7 +158,7 @@ MemoryDos::Node* MemoryDos::parent_for_new(const std::string& path, std::string&
 void MemoryDos::add_drive(char letter, uint64_t cluster_bytes, uint64_t free_bytes) {
     if (drive_of_letter(letter) != nullptr) throw std::invalid_argument("drive exists");
     auto d = std::make_unique<Drive>();
-    d->letter = upper(letter);
+    d->letter = upper_ascii(letter);
     d->figures = DiskFigures{cluster_bytes, free_bytes};
     d->root.attr = attr_directory;
     drives_.push_back(std::move(d));
@@ -302,22 +248,20 @@ int MemoryDos::refusal(const Node* node) {
 // ---- Find first and find next ----
 
 int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    const std::string text = pattern;
-    std::size_t cut = text.find_last_of("\\/");
-    if (cut == std::string::npos)
-        cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;
-    const std::string dir_part = cut == std::string::npos ? "" : text.substr(0, cut + 1);
-    const std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
-    if (last.empty()) return 3;
+    if (pattern == nullptr) return dos_file_not_found;
+    const SplitPath split = split_last_component(pattern);
+    const std::string dir_part(split.directory);
+    const std::string_view last = split.last;
+    if (last.empty()) return dos_file_not_found;
 
     Location where;
-    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return 3;
-    Node* dir = resolve(joined(where.drive->letter, where.parts));
-    if (dir == nullptr || !dir->is_dir()) return 3;
+    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return dos_path_not_found;
+    Node* dir = resolve(join_dos_path(where.drive->letter, where.parts));
+    if (dir == nullptr || !dir->is_dir()) return dos_path_not_found;
 
     Snapshot snap;
     const auto offer = [&](const std::string& name, const Node& node) {
-        if (dos_match(last, name) && mask_admits(node.attr, mask))
+        if (dos_match(last, name) && find_mask_admits(node.attr, mask))
             snap.entries.push_back(record_of(name, node));
     };
     if (dir != &where.drive->root) {
@@ -325,7 +269,7 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
         offer("..", dir->parent != &where.drive->root ? *dir->parent : *dir);
     }
     for (const auto& c : dir->children) offer(c->name, *c);
-    if (snap.entries.empty()) return 18;
+    if (snap.entries.empty()) return dos_no_more_files;
 
     where.drive->last_find = where.parts;
     where.drive->has_last_find = true;
@@ -339,9 +283,9 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
 int MemoryDos::find_next(FindRecord& record) {
     const uint32_t id = get_u32(record.search_state);
     const uint32_t next = get_u32(record.search_state + 4);
-    if (id == 0 || id > snapshots_.size()) return 18;
+    if (id == 0 || id > snapshots_.size()) return dos_no_more_files;
     const Snapshot& snap = snapshots_[id - 1];
-    if (next >= snap.entries.size()) return 18;
+    if (next >= snap.entries.size()) return dos_no_more_files;
     uint8_t state[sizeof record.search_state];
     std::memcpy(state, record.search_state, sizeof state);
     record = snap.entries[next];
@@ -355,7 +299,8 @@ int MemoryDos::find_next(FindRecord& record) {
 int MemoryDos::get_attributes(const char* path, uint16_t& attributes) {
     begin();
     const Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return fail(2, "No such entry");
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
     if (const int code = refusal(node)) return code;
     attributes = node->attr;
     return 0;
@@ -364,7 +309,8 @@ int MemoryDos::get_attributes(const char* path, uint16_t& attributes) {
 int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
     begin();
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return fail(2, "No such entry");
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
     if (const int code = refusal(node)) return code;
     // The directory and volume bits say what an entry is; they cannot be set or cleared.
     const uint8_t kind = node->attr & (attr_directory | attr_volume);
@@ -375,10 +321,11 @@ int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
 int MemoryDos::delete_file(const char* path) {
     begin();
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return fail(2, "No such file");
+    if (node == nullptr || node->parent == nullptr) return fail(dos_file_not_found, "No such file");
     if (const int code = refusal(node)) return code;
-    if ((node->attr & attr_read_only) != 0) return fail(5, "The file is read-only");
-    if ((node->attr & (attr_directory | attr_volume)) != 0) return fail(5, "Not a file");
+    if ((node->attr & attr_read_only) != 0) return fail(dos_access_denied, "The file is read-only");
+    if ((node->attr & (attr_directory | attr_volume)) != 0)
+        return fail(dos_access_denied, "Not a file");
     auto& siblings = node->parent->children;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == node) {
@@ -403,17 +350,17 @@ int MemoryDos::current_directory(int drive, char* buffer, std::size_t capacity) 
     const Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
     if (d == nullptr || drive < 0 || drive > 26) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
-    return copy_out(joined(d->letter, d->cwd), buffer, capacity);
+    return copy_out(join_dos_path(d->letter, d->cwd), buffer, capacity);
 }
 
 int MemoryDos::change_directory(const char* path) {
     begin();
     Location where;
-    if (*path == '\0' || !locate(path, where)) return fail(3, "No such directory");
+    if (*path == '\0' || !locate(path, where)) return fail(dos_path_not_found, "No such directory");
     const Node* node = resolve(path);
-    if (node == nullptr || !node->is_dir()) return fail(3, "No such directory");
+    if (node == nullptr || !node->is_dir()) return fail(dos_path_not_found, "No such directory");
     if (const int code = refusal(node)) return code;
     // Keep the names as stored, whatever case the path was typed in.
     std::vector<std::string> stored;
@@ -427,14 +374,14 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     Location where;
     if (!locate(path, where)) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
-    const std::string text = upper_text(joined(where.drive->letter, where.parts));
-    if (capacity == 0) return 1;
+    const std::string text = upper_ascii(join_dos_path(where.drive->letter, where.parts));
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         std::memcpy(buffer, text.c_str(), capacity - 1);
         buffer[capacity - 1] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -442,10 +389,10 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
 
 int MemoryDos::disk_free(int drive, DiskFigures& figures) {
     Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
-    if (d == nullptr || drive < 0 || drive > 26) return 15;
+    if (d == nullptr || drive < 0 || drive > 26) return dos_invalid_drive;
     const Node* node = nullptr;
-    if (d->has_last_find) node = resolve(joined(d->letter, d->last_find));
-    if (node == nullptr) node = resolve(joined(d->letter, d->cwd));
+    if (d->has_last_find) node = resolve(join_dos_path(d->letter, d->last_find));
+    if (node == nullptr) node = resolve(join_dos_path(d->letter, d->cwd));
     for (; node != nullptr; node = node->parent) {
         if (node->own_figures) {
             figures = node->figures;
@@ -479,19 +426,19 @@ long MemoryDos::read_text_file(const char* name, char* buffer, std::size_t capac
 TextHandle MemoryDos::open_text_write(const char* name) {
     begin();
     auto w = std::make_unique<Writer>();
-    if (same_name(name, "prn")) {
+    if (equal_ignoring_case(name, "prn")) {
         w->printer = true;
     } else {
         std::string leaf;
         const Node* parent = parent_for_new(name, leaf);
         const Node* existing = parent ? child_named(*parent, leaf) : nullptr;
-        if (parent == nullptr) return -fail(3, "No such directory");
-        if (!valid_dos_name(leaf)) return -fail(3, "Not a valid DOS name");
+        if (parent == nullptr) return -fail(dos_path_not_found, "No such directory");
+        if (!valid_dos_name(leaf)) return -fail(dos_path_not_found, "Not a valid DOS name");
         if (const int code = refusal(existing)) return -code;
         if (existing != nullptr && (existing->attr & attr_directory) != 0)
-            return -fail(5, "A directory has that name");
+            return -fail(dos_access_denied, "A directory has that name");
         if (existing != nullptr && (existing->attr & attr_read_only) != 0)
-            return -fail(5, "The file is read-only");
+            return -fail(dos_access_denied, "The file is read-only");
         w->path = name;
     }
     writers_.push_back(std::move(w));
@@ -507,9 +454,9 @@ void MemoryDos::write_text(TextHandle handle, const char* text) {
 int MemoryDos::close_text(TextHandle handle) {
     begin();
     if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size())
-        return fail(6, "Not an open file");
+        return fail(dos_invalid_handle, "Not an open file");
     Writer& w = *writers_[handle];
-    if (!w.open) return fail(6, "Not an open file");
+    if (!w.open) return fail(dos_invalid_handle, "Not an open file");
     w.open = false;
     if (w.printer) {
         printer += w.bytes;
@@ -519,12 +466,12 @@ int MemoryDos::close_text(TextHandle handle) {
     if (node == nullptr) {
         std::string leaf;
         Node* parent = parent_for_new(w.path, leaf);
-        if (parent == nullptr) return 1;
+        if (parent == nullptr) return dos_failed;
         add_file(w.path, 0);
         node = resolve(w.path);
     }
     if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0)
-        return fail(5, "The file can no longer be written");
+        return fail(dos_access_denied, "The file can no longer be written");
     node->text = w.bytes;
     node->size = w.bytes.size();
     node->attr = attr_archive;
@@ -548,9 +495,9 @@ int MemoryDos::run_cd(const std::string& argument) {
         const Drive* d = argument.empty() ? current_ : drive_of_letter(argument[0]);
         if (d == nullptr) {
             console_text("Invalid directory\r\n");
-            return fail(15, "");
+            return fail(dos_invalid_drive, "");
         }
-        console_text(joined(d->letter, d->cwd) + "\r\n");
+        console_text(join_dos_path(d->letter, d->cwd) + "\r\n");
         return 0;
     }
     const int code = change_directory(argument.c_str());
@@ -564,8 +511,8 @@ int MemoryDos::run_command(const char* line) {
     std::string text = line;
     const std::size_t start = text.find_first_not_of(' ');
     text = start == std::string::npos ? "" : text.substr(start);
-    if (text.size() >= 2 && upper(text[0]) == 'C' && upper(text[1]) == 'D' &&
-        (text.size() == 2 || text[2] == ' ' || is_separator(text[2]) || text[2] == '.')) {
+    if (text.size() >= 2 && upper_ascii(text[0]) == 'C' && upper_ascii(text[1]) == 'D' &&
+        (text.size() == 2 || text[2] == ' ' || is_dos_separator(text[2]) || text[2] == '.')) {
         std::string argument = text.substr(2);
         const std::size_t from = argument.find_first_not_of(' ');
         const std::size_t to = argument.find_last_not_of(' ');
@@ -620,7 +567,8 @@ int MemoryDos::entry_info(const char* path, EntryInfo& info) {
     begin();
     info.count = 0;
     const Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return fail(2, "No such entry");
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
     if (const int code = refusal(node)) return code;
     if (node->has_info) {
         for (const auto& [label, text] : node->info)

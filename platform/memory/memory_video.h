@@ -51,14 +51,14 @@ struct RecordedTextBox {
 
 class MemoryVideo : public Video {
 public:
-    MemoryVideo() : console_(this) {}
+    MemoryVideo() : memory_console(this) {}
     AdapterInfo adapter() override { return adapter_info; }
     int read_key() override;
     void discard_typeahead() override {
         discarded += keys.size();
         keys.clear();
     }
-    Console& console() override { return console_; }
+    Console& console() override { return memory_console; }
     // Records the box and, having no screen of its own to show it on, lays it into the cells
     // (its frame as draw_box draws one, a character from 80h up as '?', texts cut at the end
     // of their row), so that a test sees what the box covered and what the program drew
@@ -73,7 +73,7 @@ public:
     std::deque<int> keys;  // scan codes still to come
     std::size_t discarded = 0;
     std::vector<RecordedTextBox> text_boxes;  // every box shown, in order
-    MemoryConsole console_;
+    MemoryConsole memory_console;
 };
 
 }  // namespace velk

@@ -156,7 +156,7 @@ TEST_F(ToldTest, KeysTheActionsThemselvesIgnoreStaySilent) {
 TEST_F(ToldTest, TheIKeyShowsTheDrivesLinesAndRepairsTheScreen) {
     dos.set_entry_info("C:\\DOS\\NOTES",
                        {{"Name", "caf\xC3\xA9 notes"}, {"Type", "file"}, {"Size", "20 bytes"}});
-    handle_key(p, 23);  // outside active mode: nothing
+    handle_key(p, k_i);  // outside active mode: nothing
     EXPECT_TRUE(video.text_boxes.empty());
     EXPECT_TRUE(video.screens.empty());
 
@@ -165,7 +165,7 @@ TEST_F(ToldTest, TheIKeyShowsTheDrivesLinesAndRepairsTheScreen) {
     const std::vector<std::string> before = screen();
     const std::vector<std::string> before_attrs = attributes();
     video.keys = {k_esc};  // closes the box; it ends nothing
-    handle_key(p, 23);
+    handle_key(p, k_i);
     EXPECT_TRUE(video.keys.empty());
     ASSERT_EQ(video.text_boxes.size(), 1u);
     const RecordedTextBox& box = video.text_boxes[0];
@@ -201,7 +201,7 @@ TEST_F(ToldTest, TheIKeyShowsTheDrivesLinesAndRepairsTheScreen) {
 TEST_F(ToldTest, TheIKeyOnTheDrivesOwnLinesAndOnARefusedEntry) {
     highlight_named("README.TXT");
     video.keys = {k_space};
-    handle_key(p, 23);
+    handle_key(p, k_i);
     ASSERT_EQ(video.text_boxes.size(), 1u);
     const RecordedTextBox& box = video.text_boxes[0];
     ASSERT_EQ(box.lines.size(), 4u);
@@ -212,7 +212,7 @@ TEST_F(ToldTest, TheIKeyOnTheDrivesOwnLinesAndOnARefusedEntry) {
 
     dos.refuse("C:\\DOS\\README.TXT", 2, "Changed since it was listed");
     video.keys = {k_space};
-    handle_key(p, 23);
+    handle_key(p, k_i);
     EXPECT_EQ(video.text_boxes.size(), 1u);
     expect_box({"Cannot show information on README.TXT", "Changed since it was listed",
                 "Press any key to continue."});
@@ -228,7 +228,7 @@ TEST_F(ToldTest, AnInformationBoxKeepsWithinTheList) {
     highlight_named("NOTES");
     const std::vector<std::string> before = screen();
     video.keys = {k_space};
-    handle_key(p, 23);
+    handle_key(p, k_i);
     ASSERT_EQ(video.text_boxes.size(), 1u);
     // The list ends at row 20: the box keeps within it, as many lines as fit.
     EXPECT_EQ(video.text_boxes[0].bottom, 20);
@@ -244,7 +244,7 @@ TEST(DosErrors, CodesInWordsAndTheImplementationsOwnFirst) {
     for (auto [code, text] : cases) EXPECT_STREQ(dos_error_text(code, room, sizeof room), text);
 
     MemoryVideo video;
-    MemoryDos dos(video.console_);
+    MemoryDos dos(video.memory_console);
     dos.add_drive('C', 512, 0);
     dos.add_file("C:\\A.TXT", 1, attr_read_only);
     char reason[16];

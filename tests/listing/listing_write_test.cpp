@@ -31,7 +31,7 @@ TEST_F(ListingWrite, QuestionBoxOverRowsTwelveToFourteen) {
     p.control.colour_normal = 0x17;
     p.control.colour_frame = 0x1E;
     type_name("list.txt");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
 
     const std::string line(69, '\xC4');
     const std::string blank(5, ' ');
@@ -67,7 +67,7 @@ TEST_F(ListingWrite, TypedNameUpToSixtyThreeCharacters) {
     const std::string name = dir + "\\ABCDEFGH.LST";
     ASSERT_EQ(name.size(), 63u);
     type_name(name);
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(dos.text_of(name), expected);
     EXPECT_EQ(std::string(p.listing.listing_name), name);
 }
@@ -98,8 +98,8 @@ TEST_F(ListingWrite, NamesThatWriteNothing) {
         type_name(c.typed);
         // The key that closes the failure box; where no box comes, it stays unread.
         video.keys.push_back(1);
-        write_listing(p, 0);
-        EXPECT_TRUE(video.console_.lines.empty());
+        write_listing(p, ListingPurpose::print);
+        EXPECT_TRUE(video.memory_console.lines.empty());
         EXPECT_EQ(video.keys.empty(), c.reason != nullptr);
         video.keys.clear();
         const std::string told = video.row_text(11).substr(7, 36);
@@ -122,7 +122,7 @@ TEST_F(ListingWrite, NamesThatWriteNothing) {
 }
 
 TEST_F(ListingWrite, NoAnswerAtAllWritesNothing) {
-    write_listing(p, 0);  // the console has no line to give
+    write_listing(p, ListingPurpose::print);  // the console has no line to give
     EXPECT_EQ(p.listing.listing_name[0], '\0');
     EXPECT_TRUE(dos.printer.empty());
     EXPECT_TRUE(dos.commands.empty());
@@ -136,7 +136,7 @@ TEST_F(ListingWrite, UserCommandRunsTheBatchFileOnVelkuserFil) {
         // The batch file finds the complete listing in the current directory.
         EXPECT_EQ(dos.text_of("C:\\DOS\\VELKUSER.FIL"), expected);
     };
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_EQ(seen, std::vector<std::string>{"velkuser.bat"});
     EXPECT_EQ(dos.commands, std::vector<std::string>{"velkuser.bat"});
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"velkuser.fil"});
@@ -149,7 +149,7 @@ TEST_F(ListingWrite, UserCommandRunsTheBatchFileOnVelkuserFil) {
 TEST_F(ListingWrite, VelkuserFilGoesWhateverTheBatchFileDid) {
     // The batch file replaces the listing with a file of its own.
     dos.on_command = [&](const std::string&) { dos.set_text("C:\\VELKUSER.FIL", "mine\r\n"); };
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_FALSE(dos.exists("C:\\VELKUSER.FIL"));
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"velkuser.fil"});
 }
@@ -157,7 +157,7 @@ TEST_F(ListingWrite, VelkuserFilGoesWhateverTheBatchFileDid) {
 TEST_F(ListingWrite, UserCommandStopsWhenVelkuserFilCannotBeWritten) {
     dos.add_dir("C:\\VELKUSER.FIL");
     video.keys.push_back(1);
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_TRUE(video.keys.empty());
     EXPECT_EQ(video.row_text(12).substr(7, 12), "velkuser.fil");
     EXPECT_TRUE(dos.commands.empty());
@@ -180,7 +180,7 @@ TEST_F(ListingWrite, AFailedWriteIsToldInABoxWithTheNameAndTheReason) {
     ASSERT_EQ(name.size(), 63u);
     type_name(name);
     video.keys.push_back(1);
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_TRUE(video.keys.empty());
 
     const std::string line(69, '\xC4');
@@ -229,14 +229,14 @@ TEST_F(ListingWrite, APrinterThatFailsIsTold) {
         }
         const char* last_error_text() const override { return "lpr was not found"; }
     };
-    NoPrinterDos none(video.console_);
+    NoPrinterDos none(video.memory_console);
     none.add_drive('C', 2048, 1234432);
     Program q(video, none);
     q.table = p.table;
     q.screen = p.screen;
     type_name("prn");
     video.keys.push_back(1);
-    write_listing(q, 0);
+    write_listing(q, ListingPurpose::print);
     EXPECT_TRUE(video.keys.empty());
     EXPECT_EQ(video.row_text(11).substr(7, 33), "The listing could not be printed:");
     EXPECT_EQ(video.row_text(12).substr(7, 4), "prn ");
