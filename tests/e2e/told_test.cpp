@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -26,9 +27,7 @@ struct ToldEndToEnd : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vtXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = make_fixture_directory("vf");
         write(dir / utf8_name, "x");
         write(dir / escape_name, "y");
         fs::create_symlink("/usr/share", dir / "link");
