@@ -39,31 +39,14 @@ bool ask_listing_name(Program& p) {
     return true;
 }
 
-// Header, entries and end into listing_name; 0 when done, else the DOS error code of an
-// open that failed (`opened` false) or of a file that did not replace the old one completely.
+// The listing into listing_name; 0 when done, else the DOS error code of an open that
+// failed (`opened` false) or of a file that did not replace the old one completely.
 int write_listing_file(Program& p, bool& opened) {
     Dos& dos = p.platform.dos;
     const TextHandle file = dos.open_text_write(p.listing.listing_name);
     opened = file >= 0;
     if (file < 0) return -file;
-    const bool printer = p.listing.print_to_printer != 0;
-    int16_t line_count = header_lines;
-    write_listing_header(p, file);
-    char line[listing_line_room];
-    for (int i = 0; i < p.table.entry_count; ++i) {
-        ++line_count;
-        if (printer && line_count > last_line_of_page) {
-            // The entry that opens a new page is written under its header without being
-            // counted, so every later page holds 53 entry lines.
-            line_count = header_lines;
-            dos.write_text(file, "\f");
-            write_listing_header(p, file);
-        }
-        format_listing_line(p, p.table.entries[i], line, sizeof line);
-        dos.write_text(file, line);
-        dos.write_text(file, "\n");
-    }
-    write_listing_end(p, file, line_count);
+    write_listing_text(p, file);
     return dos.close_text(file);
 }
 
@@ -87,6 +70,28 @@ void tell_not_written(Program& p, int code, bool opened) {
 }
 
 }  // namespace
+
+void write_listing_text(Program& p, TextHandle file) {
+    Dos& dos = p.platform.dos;
+    const bool printer = p.listing.print_to_printer != 0;
+    int16_t line_count = header_lines;
+    write_listing_header(p, file);
+    char line[listing_line_room];
+    for (int i = 0; i < p.table.entry_count; ++i) {
+        ++line_count;
+        if (printer && line_count > last_line_of_page) {
+            // The entry that opens a new page is written under its header without being
+            // counted, so every later page holds 53 entry lines.
+            line_count = header_lines;
+            dos.write_text(file, "\f");
+            write_listing_header(p, file);
+        }
+        format_listing_line(p, p.table.entries[i], line, sizeof line);
+        dos.write_text(file, line);
+        dos.write_text(file, "\n");
+    }
+    write_listing_end(p, file, line_count);
+}
 
 void write_listing(Program& p, ListingPurpose purpose) {
     ListingState& l = p.listing;
