@@ -165,6 +165,22 @@ TEST_F(ListingOnDisk, PrnGoesToLprOnThePath) {
     EXPECT_FALSE(fs::exists(dir / "prn"));
 }
 
+// An lpr that takes the listing and then fails: told in the box, as a printing that failed.
+TEST_F(ListingOnDisk, AnLprThatFailsIsTold) {
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    write_bytes(bin / "lpr", "#!/bin/sh\ncat > /dev/null\nexit 1\n", fs::perms::owner_all);
+    setenv("PATH", bin.c_str(), 1);
+    type_name("prn");
+    video.keys = {1};
+    write_listing(p, ListingPurpose::print);
+    EXPECT_TRUE(video.keys.empty());
+    EXPECT_EQ(video.row_text(11).substr(7, 33), "The listing could not be printed:");
+    EXPECT_EQ(video.row_text(12).substr(7, 4), "prn ");
+    EXPECT_NE(video.row_text(13).substr(7, 60).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(p.listing.print_to_printer, 0);
+}
+
 TEST_F(ListingOnDisk, WithoutLprNothingIsPrinted) {
     const fs::path empty = dir / "empty";
     fs::create_directory(empty);
