@@ -5,7 +5,6 @@
 #include "app/run.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -61,8 +60,6 @@ int run_listing(int argc, char** argv) {
 
 int run_velk(int argc, char** argv) {
     prepare_standard_streams();
-    // The user's character set: how names are shown as text, and what the terminal can show.
-    std::setlocale(LC_CTYPE, "");
     int code = exit_failure;
     if (answer_option(argc, argv, code)) return code;
     if (asks_for_listing(argc, argv)) return run_listing(argc, argv);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,27 @@ namespace velk {
 namespace {
 
 constexpr unsigned long long block_bytes = 512;  // the unit of st_blocks
+
+// The user's character set (LC_CTYPE of the environment) as the calling thread's while it
+// lives: names are shown as the user's terminal shows text, and the program's own locale
+// stays as it is.
+class UserCharacterSet {
+public:
+    UserCharacterSet() : user_(newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+        if (user_ != static_cast<locale_t>(0)) previous_ = uselocale(user_);
+    }
+    ~UserCharacterSet() {
+        if (user_ == static_cast<locale_t>(0)) return;
+        uselocale(previous_);
+        freelocale(user_);
+    }
+    UserCharacterSet(const UserCharacterSet&) = delete;
+    UserCharacterSet& operator=(const UserCharacterSet&) = delete;
+
+private:
+    locale_t user_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
 
 void append_octal(unsigned char byte, std::string& out) {
     char text[5];
@@ -219,6 +241,7 @@ std::string_view without_final_separator(std::string_view dir) {
 
 int HostDos::entry_info(const char* path, EntryInfo& info) {
     info.count = 0;
+    const UserCharacterSet user;
     if (path == nullptr) return dos_file_not_found;
     // The entry ".." of the listed directory: its parent, reached through the listing's own
     // handle, never found again by name.

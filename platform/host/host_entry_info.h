@@ -8,7 +8,8 @@
 namespace velk {
 
 // The bytes of a host name as text that no byte of it can act on a terminal with: every
-// character that the locale (LC_CTYPE) holds printable as itself, in UTF-8, blanks included;
+// character that the calling thread's locale (LC_CTYPE; entry_info makes it the user's)
+// holds printable as itself, in UTF-8, blanks included;
 // each control byte and each byte of an invalid or incomplete sequence as a backslash and
 // three octal digits (ESC as \033).
 std::string shown_host_text(std::string_view bytes);

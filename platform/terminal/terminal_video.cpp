@@ -47,7 +47,8 @@ ColourMode colour_mode_of_environment() {
 // that every cell is sent again once the box has gone.
 void draw_box_over(TerminalImage& image, const ShownTextBox& box, const Frame& frame,
                    ColourMode mode, std::string& out) {
-    render_text_box(box, mode, locale_is_utf8(), out);
+    const UserCharacterSet user;
+    render_text_box(box, mode, user.utf8(), out);
     image.valid = false;
     image.sgr = -1;
     image.cursor_row = -1;

@@ -252,10 +252,19 @@ void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_termina
     frame(f.bottom_left, f.across, inner, f.bottom_right);
 }
 
-bool locale_is_utf8() {
+UserCharacterSet::UserCharacterSet() {
+    user_ = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user_ == static_cast<locale_t>(0)) return;
+    previous_ = uselocale(user_);
     const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    utf8_ = codeset != nullptr &&
+            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+UserCharacterSet::~UserCharacterSet() {
+    if (user_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(user_);
 }
 
 }  // namespace velk

@@ -4,6 +4,8 @@
 // the line-drawing set and '?' for every character beyond ASCII). Pure, like the renderer.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +52,22 @@ std::vector<std::string> fit_rows(const std::vector<Glyph>& glyphs, int width, i
 void render_text_box(const ShownTextBox& box, ColourMode mode, bool utf8_terminal,
                      std::string& out);
 
-// True when the locale's character set (LC_CTYPE) is UTF-8.
-bool locale_is_utf8();
+// The user's character set (LC_CTYPE of the environment) made the calling thread's while it
+// lives, so that characters are classed and measured as the user's terminal shows them; the
+// program's own locale stays as it is.
+class UserCharacterSet {
+public:
+    UserCharacterSet();
+    ~UserCharacterSet();
+    UserCharacterSet(const UserCharacterSet&) = delete;
+    UserCharacterSet& operator=(const UserCharacterSet&) = delete;
+    // True when that character set is UTF-8.
+    bool utf8() const { return utf8_; }
+
+private:
+    locale_t user_ = static_cast<locale_t>(0);
+    locale_t previous_ = static_cast<locale_t>(0);
+    bool utf8_ = false;
+};
 
 }  // namespace velk

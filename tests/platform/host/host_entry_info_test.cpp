@@ -68,9 +68,25 @@ std::map<std::string, std::string> lines_of(const EntryInfo& info) {
     return lines;
 }
 
+// The user's character set for the run of a test: LC_ALL in the environment, as a user's
+// terminal session sets it.
+struct UserLocale {
+    explicit UserLocale(const char* name) {
+        if (const char* was = std::getenv("LC_ALL")) before = was, had = true;
+        setenv("LC_ALL", name, 1);
+    }
+    ~UserLocale() {
+        if (had)
+            setenv("LC_ALL", before.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    std::string before;
+    bool had = false;
+};
+
 TEST_F(HostEntryInfo, AFileALinkAndTheParentThroughTheListing) {
-    Locale in("C.UTF-8");
-    ASSERT_TRUE(in.ok);
+    const UserLocale user("C.UTF-8");
     make_file("caf\xC3\xA9 \x1B.txt", "12345", 0640);
     ASSERT_EQ(truncate(host("caf\xC3\xA9 \x1B.txt").c_str(), 1 << 20), 0);  // sparse: 1 MiB
     make_link("caf\xC3\xA9 \x1B.txt", "link");
@@ -115,6 +131,21 @@ TEST_F(HostEntryInfo, AFileALinkAndTheParentThroughTheListing) {
     EXPECT_EQ(lines["Name"], "..");
     EXPECT_EQ(lines["Path"], "/tmp");
     EXPECT_EQ(lines["Type"], "directory");
+    // The program's own locale is left as it was.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+}
+
+// Under the C locale of a user's session, a byte from 80h up is no character: escaped.
+TEST_F(HostEntryInfo, UnderTheCLocaleEveryByteFromEightyUpIsEscaped) {
+    const UserLocale user("C");
+    make_file("caf\xC3\xA9");
+    list_fixture();
+    std::string alias;
+    for (const std::string& n : find_names(dos, at("*.*")))
+        if (n != "." && n != "..") alias = n;
+    EntryInfo info;
+    ASSERT_EQ(dos.entry_info(at(alias).c_str(), info), 0);
+    EXPECT_EQ(lines_of(info)["Name"], "caf\\303\\251");
 }
 
 TEST_F(HostEntryInfo, AnEntryReplacedSinceTheListingIsRefused) {
