@@ -54,10 +54,10 @@ int open_regular(HostTarget& target) {
 }  // namespace
 
 int HostDos::disk_free(int drive, DiskFigures& figures) {
-    if (drive != 0 && drive != 3) return dos_invalid_drive;
+    if (drive != 0 && drive != 3) return fail(dos_invalid_drive, "Invalid drive");
     struct statvfs vfs {};
     const int rc = snapshot_ ? fstatvfs(snapshot_->dir_fd, &vfs) : statvfs(".", &vfs);
-    if (rc != 0) return dos_invalid_drive;
+    if (rc != 0) return fail_errno(dos_invalid_drive, errno);
     // The fundamental block size is f_frsize; f_bavail counts blocks of that size.
     const uint64_t block = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     figures.cluster_bytes = block;
@@ -84,11 +84,11 @@ uint64_t HostDos::file_length(const char* name) {
 }
 
 long HostDos::read_text_file(const char* name, char* buffer, std::size_t capacity) {
-    if (capacity == 0) return -1;
+    if (capacity == 0) return fail(-1, "No room");
     HostTarget target;
-    if (!locate(name, target)) return -1;
+    if (!locate(name, target)) return fail(-1, "Path not found");
     const int fd = open_regular(target);
-    if (fd < 0) return -1;
+    if (fd < 0) return target.found ? fail(-1, "Not a regular file") : fail(-1, "File not found");
     // A CR LF pair gives one byte, so twice the room in raw bytes always suffices.
     std::string raw;
     char chunk[4096];

@@ -47,6 +47,7 @@ public:
     bool read_stdin_line(char* buffer, std::size_t limit) override;
     int run_command(const char* line) override;
     const char* last_error_text() const override { return error_text_.c_str(); }
+    int entry_info(const char* path, EntryInfo& info) override;
 
 private:
     // Records why the call fails and gives its DOS error code.

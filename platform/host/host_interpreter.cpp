@@ -75,7 +75,7 @@ int HostDos::run_command(const char* line) {
         return run_viewer(upper_ascii(words[0]) == "LIST" ? "list" : "oclo", words[1]);
     if (words.size() == 1 && ends_with_bat(words[0])) return run_batch(words[0]);
     write_console("Bad command or file name\n");
-    return 1;
+    return fail(dos_failed, "Bad command or file name");
 }
 
 int HostDos::run_cd(std::string_view argument) {
@@ -84,16 +84,14 @@ int HostDos::run_cd(std::string_view argument) {
         std::string dir;
         if (letter != 'C' || !here_dos(dir)) {
             write_console("Invalid drive specification\n");
-            return 1;
+            return fail(dos_invalid_drive, "Invalid drive");
         }
         write_console(dir + "\n");
         return 0;
     }
-    if (change_directory(std::string(argument).c_str()) != 0) {
-        write_console("Invalid directory\n");
-        return 1;
-    }
-    return 0;
+    const int code = change_directory(std::string(argument).c_str());
+    if (code != 0) write_console("Invalid directory\n");
+    return code;
 }
 
 int HostDos::run_viewer(std::string_view program, std::string_view argument) {
@@ -101,18 +99,18 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     if (!locate(std::string(argument).c_str(), target) || !target.found) {
         fail(dos_file_not_found, "File not found");
         write_console("File not found\n");
-        return 1;
+        return dos_file_not_found;
     }
     if (!identity_holds(target)) {
         fail(dos_file_not_found, "changed since it was listed");
         write_console("File not found\n");
-        return 1;
+        return dos_file_not_found;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
         fail(dos_failed, "No viewer found");
         write_console("Bad command or file name\n");
-        return 1;
+        return dos_file_not_found;
     }
     const std::string path = command[0];
     command.erase(command.begin());
@@ -122,12 +120,13 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     if (!path_leads_to(target)) {
         fail(dos_file_not_found, "changed since it was listed");
         write_console("File not found\n");
-        return 1;
+        return dos_file_not_found;
     }
     console_.release_terminal();
     const int status = run_and_wait(path, command, -1, true);
     console_.reclaim_terminal();
-    return status;
+    // A viewer that ran has told its own failures; only one that could not start is ours.
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 bool HostDos::path_leads_to(const HostTarget& target) {
@@ -165,7 +164,7 @@ int HostDos::run_batch(std::string_view name) {
     if (!trusted) {
         if (fd >= 0) ::close(fd);
         write_console("Bad command or file name\n");
-        return 1;
+        return fail(dos_file_not_found, "Bad command or file name");
     }
     // The shell reads the very file checked, through its descriptor.
     const std::string script = "/proc/self/fd/" + std::to_string(fd);
@@ -177,7 +176,7 @@ int HostDos::run_batch(std::string_view name) {
         run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
     console_.reclaim_terminal();
     ::close(fd);
-    return status;
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 }  // namespace velk
