@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,6 +197,46 @@ TEST_F(HostSafety, FindNextExaminesEachEntryWhenItGetsThere) {
         }
     }
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(HostSafety, APlainNameIsFoundAloneUnderTheNameAWholeListingGives) {
+    make_dir("sub");
+    for (int i = 0; i < 30; ++i) make_file("sub/long name " + std::to_string(i) + ".text");
+    make_file("sub/LONGNA~3.TEX");
+    struct Case {
+        std::string typed;
+        std::string found;
+        uint8_t attrib;
+    };
+    const Case cases[] = {
+        {at("SUB\\."), ".", attr_directory},
+        {at("SUB\\.."), "..", attr_directory},
+        {at("SUB\\long name 7.text"), "", attr_archive},
+        {at("SUB\\LONG NAME 12.TEXT"), "", attr_archive},
+        {at("SUB\\longna~3.tex"), "LONGNA~3.TEX", attr_archive},
+    };
+    // A fresh program for each, so that nothing was given before.
+    std::vector<std::string> whole;
+    {
+        MemoryConsole c;
+        HostDos fresh(c);
+        whole = find_names(fresh, at("SUB\\*.*"));
+    }
+    for (const Case& c : cases) {
+        MemoryConsole mc;
+        HostDos fresh(mc);
+        const std::vector<FindRecord> got = find_all(fresh, c.typed);
+        ASSERT_EQ(got.size(), 1u) << c.typed;
+        EXPECT_EQ(got[0].find_attrib, c.attrib) << c.typed;
+        const std::string name = got[0].find_name;
+        if (!c.found.empty()) {
+            EXPECT_EQ(name, c.found) << c.typed;
+        }
+        // The name given alone is the one the whole listing gives, and stays for the run.
+        EXPECT_NE(std::find(whole.begin(), whole.end(), name), whole.end()) << c.typed;
+        const std::vector<std::string> listed = find_names(fresh, at("SUB\\*.*"));
+        EXPECT_EQ(listed, whole) << c.typed;
+    }
 }
 
 TEST_F(HostSafety, TemporaryNamesDifferFromRunToRun) {
