@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -552,6 +553,105 @@ TEST(TerminalEndToEnd, ConsoleOutputGoesToARedirectedStandardOutput) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "to the file\r\n");
+}
+
+// Where the locale's character set is not UTF-8, no byte from 80h up goes out: the frame
+// lines come from the line-drawing set (double lines as single), every other glyph as an
+// ASCII look-alike.
+TEST(TerminalEndToEnd, AnEightBitLocaleGetsLineDrawingAndAscii) {
+    for (const char* lang : {"C", "POSIX"}) {
+        auto options = keytest({"--keys", "1"});
+        options.env = {{"LANG", lang}};
+        options.record_output = true;
+        TmuxSession s(options);
+        ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+        s.press("x");
+        ASSERT_EQ(s.wait_for_exit(), 0);
+        SCOPED_TRACE(lang);
+        const Screen screen = s.capture();
+        // ☺☻♥☼►▼⌂ │─═╤┌┐└┘ █░
+        EXPECT_EQ(screen.row_text(2), "oo**>v^│──┬┌┐└┘#:" + blanks(63));
+        for (int col = 7; col < 15; ++col) EXPECT_TRUE(screen.cells[2][col].line_drawing) << col;
+        EXPECT_FALSE(screen.cells[2][15].line_drawing);
+        EXPECT_EQ(screen.row_text(3), "┌" + repeat("─", 38) + "┐" + blanks(40));
+        EXPECT_EQ(screen.row_text(4).substr(0, 14), "│ last key: ");
+        EXPECT_EQ(screen.row_attrs(3).substr(0, 80), repeat("1F", 40));
+        const std::string output = s.recorded_output();
+        ASSERT_FALSE(output.empty());
+        for (unsigned char byte : output) ASSERT_LT(byte, 0x80) << output;
+        // The ASCII set is back at the end, for the shell.
+        EXPECT_EQ(output.rfind("\x1b(B"), output.rfind("\x1b(")) << output;
+    }
+}
+
+// NO_COLOR: a monochrome adapter's look, with no colour sequence at all.
+TEST(TerminalEndToEnd, NoColorShowsTheScreenInMonochrome) {
+    auto options = keytest({"--keys", "1"});
+    options.env = {{"NO_COLOR", "1"}};
+    options.record_output = true;
+    TmuxSession s(options);
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+    const Screen screen = s.capture();
+    for (int row = 0; row < screen.rows(); ++row)
+        for (const ScreenCell& cell : screen.cells[row]) {
+            ASSERT_EQ(cell.fg, -1) << row;
+            ASSERT_EQ(cell.bg, -1) << row;
+            ASSERT_FALSE(cell.blink) << row;
+        }
+    // Row 1: A..P in foregrounds 0 to 15 on black, then 0..7 white on every background.
+    const auto& samples = screen.cells[1];
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(samples[10 + i].bold, i >= 8);
+        EXPECT_EQ(samples[10 + i].underline, i == 1 || i == 9);
+        EXPECT_FALSE(samples[10 + i].reverse);
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(samples[30 + i].bold && !samples[30 + i].reverse);
+    // "the bottom row" in 70h: reverse, like the highlight; the title in 1Fh bold.
+    EXPECT_TRUE(screen.cells[24][0].reverse);
+    EXPECT_FALSE(screen.cells[24][0].bold);
+    EXPECT_TRUE(screen.cells[0][30].bold);
+    EXPECT_FALSE(screen.cells[0][30].reverse);
+    // No SGR parameter of the output names a colour.
+    const std::string output = s.recorded_output();
+    for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+         at = output.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < output.size() &&
+               (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == ';'))
+            ++end;
+        if (end >= output.size() || output[end] != 'm') continue;
+        std::stringstream params(output.substr(at + 2, end - at - 2));
+        std::string p;
+        while (std::getline(params, p, ';')) {
+            const int n = p.empty() ? 0 : std::stoi(p);
+            EXPECT_TRUE(n == 0 || n == 1 || n == 4 || n == 7 || n == 22 || n == 24 || n == 27)
+                << "SGR " << n;
+        }
+    }
+}
+
+// A terminal type that takes no escape sequences is refused before anything is drawn.
+TEST(TerminalEndToEnd, ADumbTerminalIsRefused) {
+    const std::string reason =
+        "velk: the terminal type (TERM) is unset, empty or dumb; the screen needs one that "
+        "takes escape sequences";
+    for (const char* term : std::initializer_list<const char*>{"dumb", "", nullptr}) {
+        TmuxSession::Options options;
+        options.program = "/usr/bin/env";
+        if (term == nullptr)
+            options.args = {"-u", "TERM", built_program("velk_keytest")};
+        else
+            options.args = {std::string("TERM=") + term, built_program("velk_keytest")};
+        options.record_output = true;
+        TmuxSession s(options);
+        ASSERT_EQ(s.wait_for_exit(), 1) << (term ? term : "unset");
+        EXPECT_EQ(s.modes_after(), s.modes_before());
+        EXPECT_EQ(s.capture().row_text(0).substr(0, 80), reason.substr(0, 80));
+        EXPECT_EQ(s.recorded_output().find('\x1b'), std::string::npos);
+    }
 }
 
 }  // namespace
