@@ -166,7 +166,11 @@ TEST(TerminalEndToEnd, ModesComeBackAfterEverySignalThatEndsTheProgram) {
          {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
           SIGPWR, SIGRTMIN + 3, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
         SCOPED_TRACE(strsignal(sig));
-        TmuxSession s(keytest());
+        auto options = keytest();
+        // In the sanitizer build the sanitizer's handler would report the crash signals and
+        // end with its own status; here the program's own path to the default is tried.
+        options.env = {{"ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"}};
+        TmuxSession s(options);
         ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
         s.signal(sig);
         const auto status = s.wait_for_exit();
