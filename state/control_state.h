@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dos.h"
+#include "state/modes.h"
 
 namespace velk {
 
@@ -15,7 +16,7 @@ struct ControlState {
     int16_t colour_frame = 15;
     int16_t date_style = 3;
     int16_t fixed_rows = 1;
-    int16_t sort_mode = 9;
+    int16_t sort_mode = sort_mode_none;
     int16_t colour_marked = 1;
     int16_t colour_cursor = 0x70;
 
@@ -32,12 +33,19 @@ struct ControlState {
     int16_t arg_drive = 0;
     int16_t has_wildcard = 0;
 
+    // Given before start-up by whoever starts the program: the DOS path of the settings file
+    // in the user's configuration directory, read when the current directory has no entry of
+    // that name (empty: none), and whether the run only writes the listing to standard output,
+    // with no screen and no keys.
+    char user_settings_file[path_max] = {};
+    int16_t listing_only = 0;
+
     // Key loop and paging.
     int16_t top_index = 0;
     int16_t end_index = 0;
     int16_t redraw_after_up = 0;
     int16_t redraw_after_down = 0;
-    int16_t size_mode = 0;
+    int16_t size_mode = size_mode_dos;
 
     // Active-file cursor.
     int16_t active_mode = 0;

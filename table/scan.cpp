@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "screen/title.h"
 #include "table/refresh.h"
@@ -30,9 +31,7 @@ void reset_counters(TableState& t) {
 
 // The drive that file_spec names (1 = A:), 0 for the default drive.
 int16_t drive_of_file_spec(const char* pattern) {
-    if (pattern[0] == '\0' || pattern[1] != ':') return 0;
-    char letter = pattern[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = drive_letter_of(pattern);
     if (letter < 'A' || letter > 'Z') return 0;
     return static_cast<int16_t>(letter - 'A' + 1);
 }
@@ -58,16 +57,20 @@ void read_entry(Program& p) {
     clear_screen_area(p.platform, c.last_row, c.screen_width);
     set_cursor_shape(p.platform, c.saved_cursor_shape);
     p.platform.dos.write_stdout("No files found.\n");
-    throw ProgramExit{0};
+    throw ProgramExit{exit_failure};
 }
 
+// Below the screen's content, waiting for a key; a listing to standard output has no screen
+// and no keys, so there the two lines of the warning stand alone.
 void warn_table_full(Program& p) {
     Dos& dos = p.platform.dos;
+    const bool screen = p.control.listing_only == 0;
     char text[80];
-    std::snprintf(text, sizeof text, "\n\nWarning!! More than %d files and subdirectories found\n",
-                  p.table.entry_count);
+    std::snprintf(text, sizeof text, "%sWarning!! More than %d files and subdirectories found\n",
+                  screen ? "\n\n" : "", p.table.entry_count);
     dos.write_stdout(text);
     dos.write_stdout("VELK cannot list them all.  Suggest you do some cleaning up!!\n");
+    if (!screen) return;
     dos.write_stdout("                    Please press a key... ");
     read_key(p.platform);
 }
@@ -85,7 +88,7 @@ void scan_directory(Program& p) {
     read_disk_space(p);
     read_entry(p);
 
-    if (c.sort_mode != 9) {
+    if (c.sort_mode != sort_mode_none) {
         clear_screen_area(p.platform, c.last_row, c.screen_width);
         set_cursor(p.platform, 10, 0);
         put_text(p.platform, c.bios_output, c.colour_frame, "Sorting ..");

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/terminal/cp437.h"
+#include "support/fixture_directory.h"
 
 extern char** environ;
 
@@ -395,9 +396,7 @@ std::string Screen::dump() const {
 
 TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     socket_ = "velk-test-" + std::to_string(getpid()) + "-" + std::to_string(++session_counter);
-    char work_template[] = "/tmp/velk-e2e-XXXXXX";
-    if (mkdtemp(work_template) == nullptr) throw std::runtime_error("mkdtemp failed");
-    work_ = work_template;
+    work_ = make_fixture_directory("ve").string();
     if (options_.directory.empty()) {
         directory_ = work_ + "/dir";
         fs::create_directory(directory_);
@@ -409,9 +408,13 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     write_whole(work_ + "/channel", socket_ + "-go");
     write_whole(work_ + "/after-exit", options_.after_exit);
 
+    // An empty configuration directory of its own, so that the user's settings never leak in;
+    // a test's own XDG_CONFIG_HOME in `env` comes later and wins.
+    fs::create_directory(work_ + "/config");
     std::string command =
         "exec env -u LC_ALL -u LC_CTYPE -u NO_COLOR TERM=tmux-256color LANG=C.UTF-8";
     command += " COLORTERM=" + quote(options_.colorterm);
+    command += " XDG_CONFIG_HOME=" + quote(work_ + "/config");
     for (const auto& [name, value] : options_.env) command += " " + name + "=" + quote(value);
     command +=
         " sh " + quote(work_ + "/run.sh") + " " + quote(work_) + " " + quote(options_.program);

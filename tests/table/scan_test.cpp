@@ -12,6 +12,7 @@
 
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "platform/scan_codes.h"
 #include "table/summary.h"
 
 namespace velk {
@@ -147,15 +148,35 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
         char pattern[8];
         std::snprintf(pattern, sizeof pattern, "%c:\\*.*", drive);
         list(pattern);
-        video.console_.output.clear();
-        video.keys = {57, 28};
+        video.memory_console.output.clear();
+        video.keys = {k_space, k_enter};
         scan_directory(p);
         EXPECT_EQ(p.table.entry_count, c.listed);
-        EXPECT_EQ(video.console_.output, c.warned ? warning : "");
+        EXPECT_EQ(video.memory_console.output, c.warned ? warning : "");
         EXPECT_EQ(video.keys.size(), c.warned ? 1u : 2u);  // one key taken for the warning
         EXPECT_STREQ(p.table.entries[c.listed - 1].name, c.files == 674 ? "F673    " : "F674    ");
         ++drive;
     }
+}
+
+// A listing to standard output has no keys: the warning is its two lines alone, and the scan
+// goes on at once (an empty key script would throw if it waited).
+TEST_F(Scan, FullTableWarningOfAListingToStandardOutputWaitsForNoKey) {
+    dos.add_drive('D', 512, 1000);
+    for (int i = 0; i < 680; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "D:\\F%d.DAT", i);
+        dos.add_file(path, 1);
+    }
+    list("D:\\*.*");
+    p.control.listing_only = 1;
+    video.memory_console.output.clear();
+    video.keys.clear();
+    scan_directory(p);
+    EXPECT_EQ(p.table.entry_count, 675);
+    EXPECT_EQ(video.memory_console.output,
+              "Warning!! More than 675 files and subdirectories found\r\n"
+              "VELK cannot list them all.  Suggest you do some cleaning up!!\r\n");
 }
 
 TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
@@ -163,15 +184,15 @@ TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
         SCOPED_TRACE(pattern);
         for (int i = 0; i < video.rows() * video_cols; ++i) video.store(i, 'Z', 0x4E);
         video.cursor_shape = 0x2000;
-        video.console_.output.clear();
+        video.memory_console.output.clear();
         list(pattern);
         try {
             scan_directory(p);
             ADD_FAILURE() << "the scan returned";
         } catch (const ProgramExit& e) {
-            EXPECT_EQ(e.code, 0);
+            EXPECT_EQ(e.code, exit_failure);
         }
-        EXPECT_EQ(video.console_.output, "No files found.\r\n");
+        EXPECT_EQ(video.memory_console.output, "No files found.\r\n");
         EXPECT_EQ(video.cursor_shape, 0x0607);
         EXPECT_EQ(video.row_text(5), std::string(80, ' '));
         EXPECT_EQ(video.row_text(24), std::string(80, ' '));
