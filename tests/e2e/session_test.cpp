@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -29,9 +30,7 @@ struct SessionEndToEnd : ::testing::Test {
     fs::path listed;
 
     void SetUp() override {
-        char pattern[] = "/tmp/vsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
+        base = make_fixture_directory("vs");
         run = base / "run";
         listed = base / "listed";
         fs::create_directory(run);

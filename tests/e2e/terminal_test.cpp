@@ -3,7 +3,6 @@
 // come back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,11 +39,7 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 
 // A fresh directory with a valid 8.3 name, for fixtures that must stand before the program
 // starts.
-std::string make_directory() {
-    char pattern[] = "/tmp/vtXXXXXX";
-    if (mkdtemp(pattern) == nullptr) return {};
-    return pattern;
-}
+std::string make_directory() { return make_fixture_directory("vt").string(); }
 
 // The box line that shows the last key: its code and its number.
 std::string last_key(int scan, int count) {
