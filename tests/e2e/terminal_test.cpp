@@ -559,6 +559,21 @@ TEST(TerminalEndToEnd, ConsoleOutputGoesToARedirectedStandardOutput) {
     EXPECT_EQ(text.str(), "to the file\r\n");
 }
 
+// Output post-processing is off in full-screen mode: the renderer's line ends, and the one
+// at the end, reach the terminal as written, CR LF, never CR CR LF.
+TEST(TerminalEndToEnd, LineEndsReachTheTerminalAsWritten) {
+    auto options = keytest({"--keys", "1"});
+    options.record_output = true;
+    TmuxSession s(options);
+    ASSERT_TRUE(s.wait_for_text("the bottom row")) << s.last().dump();
+    s.press("x");
+    ASSERT_EQ(s.wait_for_exit(), 0);
+    const std::string output = s.recorded_output();
+    EXPECT_NE(output.find("\r\n"), std::string::npos);
+    EXPECT_EQ(output.find("\r\r\n"), std::string::npos);
+    EXPECT_EQ(output.substr(output.size() - 2), "\r\n");
+}
+
 // Where the locale's character set is not UTF-8, no byte from 80h up goes out: the frame
 // lines come from the line-drawing set (double lines as single), every other glyph as an
 // ASCII look-alike.
