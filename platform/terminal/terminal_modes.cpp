@@ -105,7 +105,7 @@ void give_back_modes() {
 
 // The terminal back in its normal mode. With `line_end` the cursor goes where the screen's
 // cursor stands and a line end follows; `at_last_row` puts it at the start of the screen's
-// last row instead, which the layout leaves blank, for a shell's report of a stop. In a
+// last row instead, which the layout leaves blank, for what the shell writes next. In a
 // handler the line discipline comes back first, so that a second signal in the middle of
 // the writes finds the terminal in its normal mode already.
 void restore(bool line_end, bool at_last_row = false) {
@@ -129,10 +129,11 @@ void wake() {
 }
 
 // Every signal whose default ends the process (SIGTERM, SIGHUP, SIGINT and Ctrl-C, SIGUSR1,
-// SIGALRM, ...): the terminal back, then the signal's own action.
+// SIGALRM, ...): the terminal back, with the cursor on the screen's last row, which the layout
+// leaves blank, for the shell's prompt; then the signal's own action.
 void on_terminate(int sig) {
     record.in_handler = 1;
-    restore(true);
+    restore(false, true);
     signal(sig, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -147,7 +148,7 @@ void on_terminate(int sig) {
 // sent by a process (kill, abort) is raised again, so the program never runs on after it.
 void on_crash(int sig, siginfo_t* info, void*) {
     record.in_handler = 1;
-    restore(true);
+    restore(false, true);
     sigaction(sig, &record.previous[sig], nullptr);
     if (info == nullptr || info->si_code <= 0) {
         raise(sig);
@@ -167,7 +168,7 @@ void resume(bool always) {
 }
 
 // SIGTSTP, from Ctrl-Z or from kill: stop with the terminal in its normal mode and the
-// cursor below the layout, where the shell's report goes; SIGCONT takes full-screen mode
+// cursor on the screen's last row, where the shell's report goes; SIGCONT takes full-screen mode
 // back. In an orphaned process group the system discards the stop, and the program goes
 // straight on in full-screen mode.
 void on_stop(int sig) {

@@ -112,7 +112,13 @@ TEST_F(SessionEndToEnd, CtrlCEndsWithExitCode130AndDeletesNothing) {
     EXPECT_EQ(status->code, 130);
     EXPECT_EQ(s.modes_after(), s.modes_before());
     EXPECT_TRUE(fs::exists(listed / "f01.txt"));
-    EXPECT_FALSE(s.capture().contains("Remove file(s)"));
+    // The listing stays whole; the shell goes on from the start of the unused last row.
+    const Screen screen = s.capture();
+    EXPECT_FALSE(screen.contains("Remove file(s)"));
+    EXPECT_EQ(screen.row_cp437(0).substr(0, 9), "VELK 9.1 ");
+    EXPECT_NE(screen.row_text(23).find(" free."), std::string::npos);
+    EXPECT_EQ(screen.cursor_row, 24);
+    EXPECT_EQ(screen.cursor_col, 0);
 }
 
 // A signal that VELK has no use for still gives the terminal back exactly.

@@ -173,8 +173,11 @@ TEST(TerminalEndToEnd, ModesComeBackAfterEverySignalThatEndsTheProgram) {
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(status->code, 128 + sig);
         EXPECT_EQ(s.modes_after(), s.modes_before()) << sig;
-        // The cursor stood after "the bottom row": the line end scrolled the screen by one.
-        expect_drawn_screen(s.capture(), 1);
+        // The screen stays as drawn, the cursor at the start of its last row for the shell.
+        const Screen screen = s.capture();
+        expect_drawn_screen(screen);
+        EXPECT_EQ(screen.cursor_row, 24);
+        EXPECT_EQ(screen.cursor_col, 0);
     }
 }
 
