@@ -97,30 +97,6 @@ bool fits_sgr(Cell c, int sgr) {
     return c.attr == sgr;
 }
 
-void put_cell(TerminalImage& shown, Cell c, ColourMode mode, GlyphSet glyphs, std::string& out) {
-    const bool blank = is_blank(c.ch);
-    if (!fits_sgr(c, shown.sgr)) {
-        out += "\x1b[";
-        append_sgr(shown.sgr, c.attr, blank, mode, out);
-        out.push_back('m');
-        if (shown.sgr < 0 || !blank) {
-            shown.sgr = c.attr;
-        } else {
-            shown.sgr = (shown.sgr & 0x8F) | (c.attr & 0x70);  // only the background changed
-        }
-    }
-    if (blank) {
-        out.push_back(' ');  // a blank in either character set
-        return;
-    }
-    const Glyph g = glyph_of(c.ch, glyphs);
-    if (g.line_drawing >= 0 && g.line_drawing != shown.line_drawing) {
-        out += g.line_drawing != 0 ? select_line_drawing : select_ascii;
-        shown.line_drawing = g.line_drawing;
-    }
-    out += g.bytes;
-}
-
 // The SGR parameters of a monochrome look, from another look (-1: from a reset state).
 void append_mono_sgr(int from, int to, bool blank, std::string& out) {
     const auto reverse = [](int look) { return (look & 0x70) == look_reverse; };
@@ -142,6 +118,34 @@ void append_mono_sgr(int from, int to, bool blank, std::string& out) {
     if (!blank && bold(to) != bold(from)) add(bold(to) ? "1" : "22");
     if (underline(to) != underline(from)) add(underline(to) ? "4" : "24");
     if (reverse(to) != reverse(from)) add(reverse(to) ? "7" : "27");
+}
+
+void put_cell(TerminalImage& shown, Cell c, ColourMode mode, GlyphSet glyphs, std::string& out) {
+    const bool blank = is_blank(c.ch);
+    if (!fits_sgr(c, shown.sgr)) {
+        out += "\x1b[";
+        // On a monochrome screen the cells and the SGR state are looks already.
+        if (mode == ColourMode::monochrome)
+            append_mono_sgr(shown.sgr, c.attr, blank, out);
+        else
+            append_sgr(shown.sgr, c.attr, blank, mode, out);
+        out.push_back('m');
+        if (shown.sgr < 0 || !blank) {
+            shown.sgr = c.attr;
+        } else {
+            shown.sgr = (shown.sgr & 0x8F) | (c.attr & 0x70);  // only the background changed
+        }
+    }
+    if (blank) {
+        out.push_back(' ');  // a blank in either character set
+        return;
+    }
+    const Glyph g = glyph_of(c.ch, glyphs);
+    if (g.line_drawing >= 0 && g.line_drawing != shown.line_drawing) {
+        out += g.line_drawing != 0 ? select_line_drawing : select_ascii;
+        shown.line_drawing = g.line_drawing;
+    }
+    out += g.bytes;
 }
 
 }  // namespace
@@ -166,7 +170,8 @@ bool cells_look_equal(Cell a, Cell b) {
 
 void append_sgr(int from_attr, int to_attr, bool blank, ColourMode mode, std::string& out) {
     if (mode == ColourMode::monochrome) {
-        append_mono_sgr(from_attr, to_attr, blank, out);
+        append_mono_sgr(from_attr < 0 ? -1 : monochrome_look(static_cast<uint8_t>(from_attr)),
+                        monochrome_look(static_cast<uint8_t>(to_attr)), blank, out);
         return;
     }
     const int fg = to_attr & 0x0F;

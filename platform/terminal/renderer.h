@@ -54,7 +54,7 @@ void set_cleared(TerminalImage& shown);
 bool cells_look_equal(Cell a, Cell b);
 
 // The SGR parameters that change the terminal from `from_attr` (-1: unknown, so from a reset
-// state: "0;5;31;44" and such) to a PC attribute; in monochrome both are looks.
+// state: "0;5;31;44" and such) to a PC attribute; in monochrome, those of their looks.
 void append_sgr(int from_attr, int to_attr, bool blank, ColourMode mode, std::string& out);
 
 }  // namespace velk

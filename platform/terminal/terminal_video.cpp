@@ -2,8 +2,6 @@
 // presentations, and the wait for a key over the terminal and the signals' wake-up pipe.
 #include "platform/terminal/terminal_video.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -58,13 +56,8 @@ ColourMode colour_mode_of_environment() {
 // UTF-8 where the locale's character set is UTF-8 (as setlocale(LC_CTYPE, "") would make
 // it), else only ASCII and the line-drawing set. The program's own locale is left as it is.
 GlyphSet glyph_set_of_locale() {
-    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (user == static_cast<locale_t>(0)) return GlyphSet::ascii;
-    const char* codeset = nl_langinfo_l(CODESET, user);
-    const bool utf8 = codeset != nullptr &&
-                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    freelocale(user);
-    return utf8 ? GlyphSet::utf8 : GlyphSet::ascii;
+    const UserCharacterSet user;
+    return user.utf8() ? GlyphSet::utf8 : GlyphSet::ascii;
 }
 
 // A terminal that cannot take escape sequences: no TERM, an empty one, or dumb.
@@ -83,6 +76,25 @@ std::string small_terminal_notice(int rows, int width) {
         if (static_cast<int>(text.size()) <= width) return text;
     }
     return std::string(size).substr(0, static_cast<std::size_t>(width > 0 ? width : 0));
+}
+
+// The text box over what the frame just sent; then the terminal forgets what it shows, so
+// that every cell is sent again once the box has gone.
+void draw_box_over(TerminalImage& image, const ShownTextBox& box, const Frame& frame,
+                   ColourMode mode, std::string& out) {
+    const UserCharacterSet user;
+    render_text_box(box, mode, user.utf8(), out);
+    image.valid = false;
+    image.sgr = -1;
+    image.cursor_row = -1;
+    image.cursor_col = -1;
+    image.line_drawing = -1;
+    if (frame.cursor_visible) {
+        // The cursor back where the screen has it.
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;%dH", frame.cursor_row + 1, frame.cursor_col + 1);
+        out += move;
+    }
 }
 
 }  // namespace
@@ -229,6 +241,7 @@ void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int
     frame.cursor_col = cursor_col;
     frame.cursor_visible = cursor_visible;
     render(image_, frame, mode_, out_, glyphs_);
+    if (box_shown_) draw_box_over(image_, box_, frame, mode_, out_);
     terminal::note_cursor(cursor_row, cursor_col, !cursor_visible);
     terminal::write_terminal(out_.data(), out_.size());
     out_.clear();
@@ -281,6 +294,7 @@ BiosKey TerminalVideo::read_bios_key() {
             // so a screen redrawn quickly after a key is sent whole at the next wait.
             std::lock_guard<std::mutex> lock(mutex_);
             last_present_ms_ = now;
+            box_shown_ = false;  // the box goes; the next presentation paints every cell
             return key;
         }
         const long long wait = decoder_.wait_ms(now);
@@ -306,6 +320,12 @@ BiosKey TerminalVideo::read_bios_key() {
             terminal_lost();
         }
     }
+}
+
+void TerminalVideo::show_text_box(const TextBox& box) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    box_ = copy_text_box(box);
+    box_shown_ = true;
 }
 
 int TerminalVideo::read_key() { return read_bios_key().scan; }

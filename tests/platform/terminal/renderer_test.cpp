@@ -185,5 +185,21 @@ TEST_F(RendererTest, MonochromeChangesOnlyWhatLooksDifferent) {
     EXPECT_EQ(render_now(ColourMode::monochrome), "\x1b[1H\x1b[4;27ma");  // from reversed
 }
 
+// The SGR of an attribute for another drawer (a text box) on a monochrome screen: the look
+// of the attribute itself.
+TEST(MonochromeSgr, OfAnAttributeIsThatOfItsLook) {
+    const struct {
+        int from;
+        uint8_t to;
+        const char* sgr;
+    } cases[] = {{-1, 0x1F, "0;1"}, {-1, 0x70, "0;7"},    {-1, 0x01, "0;4"},
+                 {-1, 0x4E, "0;1"}, {0x70, 0x1F, "1;27"}, {0x01, 0x07, "24"}};
+    for (const auto& c : cases) {
+        std::string out;
+        append_sgr(c.from, c.to, false, ColourMode::monochrome, out);
+        EXPECT_EQ(out, c.sgr) << c.from << " to " << static_cast<int>(c.to);
+    }
+}
+
 }  // namespace
 }  // namespace velk
