@@ -264,7 +264,10 @@ std::string find_on_path(std::string_view name);
 int run_and_wait(const std::string& program, const std::vector<std::string>& argv, int keep_fd,
                  bool use_terminal);
 // Starts `program` reading from a pipe, its output to /dev/null. Returns the pipe's write end
-// (or -1) and the child in `pid`.
+// (or -1) and the child in `pid`, which gets SIGTERM and SIGHUP passed on until it is waited
+// for with wait_for_child.
 int start_with_pipe(const std::string& program, pid_t& pid);
+// Waits for a child that run_and_wait or start_with_pipe started; its wait status, or -1.
+int wait_for_child(pid_t pid);
 
 }  // namespace velk

@@ -22,9 +22,7 @@ TextWriter::~TextWriter() {
     if (fd >= 0) ::close(fd);
     if (!temp_name.empty() && dir_fd >= 0) unlinkat(dir_fd, temp_name.c_str(), 0);
     if (dir_fd >= 0) ::close(dir_fd);
-    if (printer_pid > 0)
-        while (waitpid(printer_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+    if (printer_pid > 0) wait_for_child(printer_pid);
 }
 
 void TextWriter::flush() {
@@ -169,12 +167,9 @@ int HostDos::close_text(TextHandle handle) {
     if (w->printer) {
         if (::close(w->fd) != 0) w->failed = true;
         w->fd = -1;
-        int status = 0;
-        pid_t got;
-        while ((got = waitpid(w->printer_pid, &status, 0)) < 0 && errno == EINTR) {
-        }
+        const int status = wait_for_child(w->printer_pid);
         w->printer_pid = -1;
-        const bool printed = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool printed = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (w->failed) return fail_errno(dos_failed, w->error);
         return printed ? 0 : fail(dos_failed, "lpr failed");
     }
