@@ -48,10 +48,21 @@ std::size_t hash_of(uint64_t family, uint32_t number) {
     return static_cast<std::size_t>(h);
 }
 
-// Upper-cased, and '_' for a byte that a DOS name may not hold.
+// Upper-cased, and '_' for a byte that a DOS name may not hold: a table of every byte.
+struct AliasBytes {
+    char of[256] = {};
+    AliasBytes() {
+        for (int b = 0; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            of[b] = is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
+        }
+    }
+};
+
 char valid_or_underscore(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
+    static const AliasBytes bytes;
+    return bytes.of[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -83,6 +94,10 @@ std::size_t next_slot(std::size_t at, std::size_t size) { return at + 1 == size 
 TailTable::TailTable(std::size_t expected) {
     // At most four slots in five taken.
     slots_.resize(std::max<std::size_t>(64, expected + expected / 4 + 1));
+    // Room for the walks of many families at once, as many as there can be names.
+    std::size_t walks = smallest_walks;
+    while (walks < most_walks && walks < expected) walks *= 2;
+    walks_.resize(walks);
 }
 
 TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
@@ -96,6 +111,10 @@ TailTable::Slot* TailTable::find(uint64_t family, uint32_t number) {
 
 void TailTable::insert(uint64_t family, uint32_t number) {
     if (find(family, number) != nullptr) return;
+    insert_free(family, number);
+}
+
+void TailTable::insert_free(uint64_t family, uint32_t number) {
     if (5 * (used_ + 1) > 4 * slots_.size()) grow();
     const std::size_t size = slots_.size();
     std::size_t at = slot_of(hash_of(family, number), size);
@@ -165,14 +184,23 @@ std::string TailTable::give(const AliasParts& parts) {
         const uint32_t number =
             lowest_free(family, powers_of_ten[digits - 1], powers_of_ten[digits]);
         if (number >= powers_of_ten[digits]) continue;
-        insert(family, number);
+        insert_free(family, number);  // the walk found it free
         // The walk that found it goes on past it.
         if (Walk& known = walk_of(family); known.family == family && known.to == number)
             known.to = number + 1;
-        std::string alias(prefix);
+        char digits_text[longest_tail_digits];
+        std::size_t count = 0;
+        for (uint32_t rest = number; rest != 0; rest /= 10)
+            digits_text[count++] = static_cast<char>('0' + rest % 10);
+        std::string alias;
+        alias.reserve(prefix.size() + 1 + count + 1 + parts.ext.size());
+        alias.append(prefix);
         alias += '~';
-        alias += std::to_string(number);
-        if (!parts.ext.empty()) alias += "." + parts.ext;
+        while (count != 0) alias += digits_text[--count];
+        if (!parts.ext.empty()) {
+            alias += '.';
+            alias += parts.ext;
+        }
         return alias;
     }
     return {};

@@ -39,18 +39,22 @@ private:
     };
     Slot* find(uint64_t family, uint32_t number);
     void insert(uint64_t family, uint32_t number);
+    // Marks `number` taken, known not to be.
+    void insert_free(uint64_t family, uint32_t number);
     // The lowest free number from `from`; any number at or past `below` once the numbers up
     // to there are known to be taken.
     uint32_t lowest_free(uint64_t family, uint32_t from, uint32_t below);
     void grow();
 
-    // The last walk in each of a few families: where it started and the free number it found.
+    // The last walk in each of many families: where it started and the free number it found.
     struct Walk {
         uint64_t family = ~uint64_t{0};
         uint32_t from = 0;
         uint32_t to = 0;
     };
-    std::array<Walk, 64> walks_{};
+    static constexpr std::size_t smallest_walks = 64;
+    static constexpr std::size_t most_walks = 4096;
+    std::vector<Walk> walks_;
     Walk& walk_of(uint64_t family);
     std::vector<Slot> slots_;
     std::size_t used_ = 0;

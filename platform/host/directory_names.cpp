@@ -28,6 +28,74 @@ std::size_t digits_of(std::size_t n) {
     return digits;
 }
 
+// A name's eight bytes from `offset` as one big-endian number, zeros past its end: numbers
+// compare as the bytes do (unsigned).
+uint64_t eight_bytes_at(std::string_view name, std::size_t offset) {
+    unsigned char bytes[8] = {};
+    if (offset < name.size())
+        std::memcpy(bytes, name.data() + offset, std::min<std::size_t>(8, name.size() - offset));
+    uint64_t key = 0;
+    for (const unsigned char b : bytes) key = (key << 8) | b;
+    return key;
+}
+
+// Sorts `order` (entries of `hosts`) into byte order of their names, equal names by entry.
+// The names are compared eight bytes at a time as numbers held beside the entries: a run of
+// entries equal so far is sorted again on the next eight bytes, and a run of names that all
+// end there by length.
+template <typename Names>
+void sort_by_bytes(const Names& hosts, std::vector<uint32_t>& order) {
+    struct Keyed {
+        uint64_t key;
+        uint32_t entry;
+    };
+    struct Run {
+        std::size_t begin, end, offset;
+    };
+    std::vector<Keyed> keyed(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) keyed[i] = Keyed{0, order[i]};
+    const auto by_key = [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry < b.entry;
+    };
+    std::vector<Run> runs{{0, keyed.size(), 0}};
+    while (!runs.empty()) {
+        Run run = runs.back();
+        runs.pop_back();
+        const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(run.begin);
+        const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(run.end);
+        // Eight bytes the whole run shares are passed over without a sort.
+        bool all_equal = true;
+        std::size_t longest = 0;
+        for (auto k = first; k != last; ++k) {
+            k->key = eight_bytes_at(hosts[k->entry], run.offset);
+            all_equal = all_equal && k->key == first->key;
+            longest = std::max(longest, hosts[k->entry].size());
+        }
+        if (longest <= run.offset + 8) {
+            // Every name ends here: equal up to their ends, the shorter first.
+            std::sort(first, last, [&](const Keyed& a, const Keyed& b) {
+                if (a.key != b.key) return a.key < b.key;
+                const std::size_t la = hosts[a.entry].size();
+                const std::size_t lb = hosts[b.entry].size();
+                return la != lb ? la < lb : a.entry < b.entry;
+            });
+            continue;
+        }
+        if (all_equal) {
+            runs.push_back(Run{run.begin, run.end, run.offset + 8});
+            continue;
+        }
+        std::sort(first, last, by_key);
+        for (std::size_t i = run.begin; i < run.end;) {
+            std::size_t j = i + 1;
+            while (j < run.end && keyed[j].key == keyed[i].key) ++j;
+            if (j - i > 1) runs.push_back(Run{i, j, run.offset + 8});
+            i = j;
+        }
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].entry;
+}
+
 }  // namespace
 
 namespace {
@@ -155,6 +223,40 @@ DirectoryNames::Id DirectoryNames::find_dos(std::string_view name) const {
 
 DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view short_name,
                                         bool kept) {
+    const Id id = record(name, short_name, kept);
+    index_insert(by_host_, host_hash(host(id)), id);
+    index_insert(by_dos_, dos_hash(dos(id)), id);
+    return id;
+}
+
+void DirectoryNames::index_from(Id first) {
+    // The slots of a few names ahead are fetched while the current one goes in, since
+    // every insert lands at a random place of a large table.
+    index_reserve(by_host_, size());
+    index_reserve(by_dos_, size());
+    constexpr std::size_t ahead = 8;
+    uint32_t host_hashes[ahead];
+    uint32_t dos_hashes[ahead];
+    for (std::size_t id = first; id < size() + ahead; ++id) {
+        if (id < size()) {
+            const auto i = static_cast<Id>(id);
+            host_hashes[id % ahead] = static_cast<uint32_t>(host_hash(host(i)));
+            dos_hashes[id % ahead] = static_cast<uint32_t>(dos_hash(dos(i)));
+            __builtin_prefetch(
+                &by_host_.slots[slot_of(host_hashes[id % ahead], by_host_.slots.size())], 1);
+            __builtin_prefetch(
+                &by_dos_.slots[slot_of(dos_hashes[id % ahead], by_dos_.slots.size())], 1);
+        }
+        if (id >= first + ahead) {
+            const std::size_t at = id - ahead;
+            index_insert(by_host_, host_hashes[at % ahead], static_cast<Id>(at));
+            index_insert(by_dos_, dos_hashes[at % ahead], static_cast<Id>(at));
+        }
+    }
+}
+
+DirectoryNames::Id DirectoryNames::record(std::string_view name, std::string_view short_name,
+                                          bool kept) {
     if (kept) {
         // Already in a block the book keeps.
     } else if (name.size() > arena_left_) {
@@ -177,14 +279,15 @@ DirectoryNames::Id DirectoryNames::give(std::string_view name, std::string_view 
     given.dos_length = static_cast<uint8_t>(std::min(short_name.size(), longest_short_name));
     std::memcpy(given.dos, short_name.data(), given.dos_length);
     names_.push_back(given);
-    index_insert(by_host_, host_hash(host(id)), id);
-    index_insert(by_dos_, dos_hash(dos(id)), id);
     return id;
 }
 
 template <typename Names, typename Take>
 void DirectoryNames::alias_pending(const Names& hosts, const Forms& forms,
                                    std::vector<uint32_t>& pending, Take take) {
+    // Tails go out in byte order of the host names, sorted before the table of tails is
+    // made so that the two are never held at once.
+    sort_by_bytes(hosts, pending);
     TailTable tails(forms.count + size() + pending.size());
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         if (forms.state[i] == Forms::none) continue;
@@ -192,11 +295,6 @@ void DirectoryNames::alias_pending(const Names& hosts, const Forms& forms,
         tails.block(std::string_view(upper, upper_form(hosts[i], upper)));
     }
     for (Id id = 0; id < size(); ++id) tails.block(dos(id));
-    // Tails go out in byte order of the host names (char_traits compares bytes unsigned).
-    std::sort(pending.begin(), pending.end(), [&](uint32_t a, uint32_t b) {
-        const int c = hosts[a].compare(hosts[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
     for (const uint32_t i : pending) take(i, tails.give(alias_parts(hosts[i])));
 }
 
@@ -218,9 +316,10 @@ void DirectoryNames::name_views(const Names& hosts, std::vector<Id>& ids, bool k
     ids.assign(n, none);
     Forms forms;
     forms_of(hosts, forms);
-    index_reserve(by_host_, size() + n);
-    index_reserve(by_dos_, size() + n);
     names_.reserve(size() + n);
+    // The names given here go into the indexes once all are given, after the table of
+    // tails is gone: the names of one directory are never looked up among themselves.
+    const auto first = static_cast<Id>(size());
     // Only names given before this listing can hold a form: the forms kept here are unique.
     const bool fresh = size() == 0;
     std::vector<uint32_t> pending;
@@ -233,16 +332,17 @@ void DirectoryNames::name_views(const Names& hosts, std::vector<Id>& ids, bool k
         if (forms.state[i] == Forms::unique) {
             const std::string form = upper_ascii(hosts[i]);
             if (fresh || find_dos(form) == none) {
-                ids[i] = give(hosts[i], form, kept);
+                ids[i] = record(hosts[i], form, kept);
                 continue;
             }
         }
         pending.push_back(static_cast<uint32_t>(i));
     }
-    if (pending.empty()) return;
-    alias_pending(hosts, forms, pending, [&](std::size_t i, const std::string& alias) {
-        if (!alias.empty()) ids[i] = give(hosts[i], alias, kept);
-    });
+    if (!pending.empty())
+        alias_pending(hosts, forms, pending, [&](std::size_t i, const std::string& alias) {
+            if (!alias.empty()) ids[i] = record(hosts[i], alias, kept);
+        });
+    index_from(first);
 }
 
 std::string DirectoryNames::name_one(const std::vector<std::string>& hosts, std::string_view name) {

@@ -83,6 +83,9 @@ private:
     static void forms_of(const Names& hosts, Forms& forms);
     // Gives `dos` to `host`; `host` is copied unless it lies in a block the book keeps.
     Id give(std::string_view host, std::string_view dos, bool kept = false);
+    // The same, left out of the indexes until index_from puts every name from `first` in.
+    Id record(std::string_view host, std::string_view dos, bool kept);
+    void index_from(Id first);
     template <typename Names>
     void name_views(const Names& hosts, std::vector<Id>& ids, bool kept);
     template <typename Names>
