@@ -60,24 +60,31 @@ struct AliasBytes {
     }
 };
 
-char valid_or_underscore(char c) {
+const AliasBytes& alias_bytes() {
     static const AliasBytes bytes;
-    return bytes.of[static_cast<unsigned char>(c)];
+    return bytes;
 }
 
 }  // namespace
 
 AliasParts alias_parts(std::string_view name) {
     // The leading run of spaces and dots goes; the last dot after it starts the extension.
+    const char* of = alias_bytes().of;
     std::size_t start = 0;
     while (start < name.size() && (name[start] == ' ' || name[start] == '.')) ++start;
     std::size_t last = name.rfind('.');
     if (last == std::string_view::npos || last < start) last = name.size();
+    char base[base_length];
+    std::size_t base_used = 0;
+    for (std::size_t i = start; i < last && base_used < base_length; ++i)
+        if (name[i] != ' ' && name[i] != '.') base[base_used++] = of[static_cast<uint8_t>(name[i])];
+    char ext[3];
+    std::size_t ext_used = 0;
+    for (std::size_t i = last + 1; i < name.size() && ext_used < 3; ++i)
+        if (name[i] != ' ') ext[ext_used++] = of[static_cast<uint8_t>(name[i])];
     AliasParts parts;
-    for (std::size_t i = start; i < last && parts.base.size() < base_length; ++i)
-        if (name[i] != ' ' && name[i] != '.') parts.base.push_back(valid_or_underscore(name[i]));
-    for (std::size_t i = last + 1; i < name.size() && parts.ext.size() < 3; ++i)
-        if (name[i] != ' ') parts.ext.push_back(valid_or_underscore(name[i]));
+    parts.base.assign(base, base_used);
+    parts.ext.assign(ext, ext_used);
     return parts;
 }
 

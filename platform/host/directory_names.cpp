@@ -150,13 +150,35 @@ void DirectoryNames::forms_of(const Names& hosts, Forms& forms) {
     }
 }
 
-std::size_t DirectoryNames::host_hash(std::string_view host) const {
-    return std::hash<std::string_view>{}(host);
+namespace {
+
+// A quick hash of a name: eight bytes at a time, each folded in by a multiplication, the
+// high bits mixed down at the end so that the low 32 bits depend on every byte.
+uint64_t name_hash(std::string_view name) {
+    constexpr uint64_t mix = 0xBF58476D1CE4E5B9ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        h = (h ^ word) * mix;
+        h ^= h >> 31;
+    }
+    if (at < name.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        h = (h ^ word) * mix;
+        h ^= h >> 31;
+    }
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
 }
 
-std::size_t DirectoryNames::dos_hash(std::string_view dos) const {
-    return std::hash<std::string_view>{}(dos);
-}
+}  // namespace
+
+std::size_t DirectoryNames::host_hash(std::string_view host) const { return name_hash(host); }
+
+std::size_t DirectoryNames::dos_hash(std::string_view dos) const { return name_hash(dos); }
 
 namespace {
 
@@ -238,6 +260,7 @@ void DirectoryNames::index_from(Id first) {
     uint32_t host_hashes[ahead];
     uint32_t dos_hashes[ahead];
     for (std::size_t id = first; id < size() + ahead; ++id) {
+        if (id + ahead < size()) __builtin_prefetch(names_[id + ahead].host);
         if (id < size()) {
             const auto i = static_cast<Id>(id);
             host_hashes[id % ahead] = static_cast<uint32_t>(host_hash(host(i)));
@@ -295,7 +318,12 @@ void DirectoryNames::alias_pending(const Names& hosts, const Forms& forms,
         tails.block(std::string_view(upper, upper_form(hosts[i], upper)));
     }
     for (Id id = 0; id < size(); ++id) tails.block(dos(id));
-    for (const uint32_t i : pending) take(i, tails.give(alias_parts(hosts[i])));
+    // In byte order the names lie anywhere in their block: a few ahead are fetched early.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        if (k + ahead < pending.size()) __builtin_prefetch(hosts[pending[k + ahead]].data());
+        take(pending[k], tails.give(alias_parts(hosts[pending[k]])));
+    }
 }
 
 void DirectoryNames::name_all(NameList&& list, std::vector<Id>& ids) {
