@@ -64,7 +64,11 @@ private:
     // A handle on the directory known as `dos` when the program holds one (the listed
     // directory, the working directory it moved to, the first listed); -1 otherwise. With
     // `into`, its host path and DOS form too.
+    // The parent of the listed directory is held through the listing's handle; when it is
+    // no longer the '..' listed, changed_directory (the failure recorded).
     int held_directory(const std::string& dos, HostSnapshot* into);
+    static constexpr int changed_directory = -2;
+    int listed_parent(const std::string& dos, std::vector<std::string> parts, HostSnapshot* into);
     // Changes to an entry of the listed directory: the one listed, through its handle.
     int enter_entry(const HostTarget& target);
     // Forgets the working directory's handle once the working directory is another.

@@ -67,6 +67,10 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
         snap->dots = 2;
         snap->dot_props = {dot_entry(".", self_ok ? &self : nullptr),
                            dot_entry("..", parent_ok ? &parent : nullptr)};
+        // The parent's identity, which Enter on '..' must find again through the handle.
+        struct stat up {};
+        if (!examine_self(snap->dir_fd, "..", up, snap->dot_props[1].identity))
+            snap->dot_props[1].identity = HostIdentity{};
     }
     if (has_wildcards(split.last)) {
         // An unreadable directory holds only '.' and '..'. The entries are examined only

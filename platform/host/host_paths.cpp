@@ -284,6 +284,11 @@ int HostDos::held_directory(const std::string& dos, HostSnapshot* into) {
         }
         return fd;
     }
+    if (snapshot_ && !snapshot_->dos_parts.empty()) {
+        std::vector<std::string> up(snapshot_->dos_parts.begin(), snapshot_->dos_parts.end() - 1);
+        if (const std::string up_dos = join_dos_path('C', up); equal_ignoring_case(dos, up_dos))
+            return listed_parent(up_dos, std::move(up), into);
+    }
     const HeldDirectory* held = nullptr;
     for (const HeldDirectory* d : {&here_, &first_listed_, &start_})
         if (d->fd >= 0 && equal_ignoring_case(dos, d->dos)) {
@@ -301,10 +306,38 @@ int HostDos::held_directory(const std::string& dos, HostSnapshot* into) {
     return fd;
 }
 
+int HostDos::listed_parent(const std::string& dos, std::vector<std::string> parts,
+                           HostSnapshot* into) {
+    // The parent of the listed directory is reached through the listing's handle, and it
+    // must be the '..' that was listed: a name found again could lead elsewhere by now.
+    const int fd = openat(snapshot_->dir_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fail_errno(dos_path_not_found, errno);
+        return changed_directory;
+    }
+    struct stat st {};
+    HostIdentity now;
+    if (snapshot_->dot_props.size() < 2 || !examine_self(fd, "", st, now) ||
+        !snapshot_->dot_props[1].identity.same_as(now)) {
+        ::close(fd);
+        fail(dos_path_not_found, "changed since it was listed");
+        return changed_directory;
+    }
+    if (into != nullptr) {
+        const std::string& path = snapshot_->host_path;
+        const std::size_t slash = path.rfind('/');
+        into->host_path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+        into->dos_path = dos;
+        into->dos_parts = std::move(parts);
+    }
+    return fd;
+}
+
 bool HostDos::open_directory_of(std::string_view directory, HostSnapshot& snap) {
     const DosPath dir = parse_dos_path(directory);
     std::string lexical;
     if (lexical_dos(dir, lexical)) snap.dir_fd = held_directory(lexical, &snap);
+    if (snap.dir_fd == changed_directory) return false;
     if (snap.dir_fd < 0) {
         std::vector<std::string> host, dos;
         if (!base_host_parts(dir, host) || !resolve_components(*book_, host, dir.parts) ||
@@ -344,6 +377,7 @@ int HostDos::change_directory(const char* path) {
         // A directory the program holds is entered through its handle, never by its name.
         if (here_.fd >= 0 && equal_ignoring_case(lexical, here_.dos)) return 0;
         const int held = held_directory(lexical, nullptr);
+        if (held == changed_directory) return dos_path_not_found;
         if (held >= 0) {
             HostSnapshot known;
             known.dir_fd = held_directory(lexical, &known);

@@ -98,6 +98,32 @@ TEST_F(HostSafety, TheFirstListedDirectoryIsReturnedToThroughItsHandle) {
     EXPECT_EQ(cwd_now(), host("moved"));
 }
 
+TEST_F(HostSafety, TheListedDirectorysParentIsReachedThroughItsHandle) {
+    make_dir("outer");
+    make_dir("outer/inner");
+    make_dir("near");
+    make_dir("near/inner");
+    ASSERT_EQ(chdir(host("outer/inner").c_str()), 0);
+    ASSERT_FALSE(find_all(dos, "*.*").empty());
+    // The parent moves away and another directory takes its name: '..' leads to the parent
+    // that was listed, under the DOS form it was listed with.
+    ASSERT_EQ(rename(host("outer").c_str(), host("moved").c_str()), 0);
+    make_dir("outer");
+    ASSERT_EQ(dos.change_directory(at("OUTER").c_str()), 0);
+    EXPECT_EQ(cwd_now(), host("moved"));
+    const std::vector<std::string> parent_listing = {".", "..", "INNER"};
+    EXPECT_EQ(find_names(dos, at("OUTER\\*.*")), parent_listing);
+
+    // The listed directory itself moves under another parent: its '..' is no longer the one
+    // listed, so the change is refused and nothing moves.
+    ASSERT_EQ(chdir(host("near/inner").c_str()), 0);
+    ASSERT_FALSE(find_all(dos, "*.*").empty());
+    ASSERT_EQ(rename(host("near/inner").c_str(), host("moved/elsewhere").c_str()), 0);
+    EXPECT_EQ(dos.change_directory(at("NEAR").c_str()), 3);
+    EXPECT_EQ(error(), "changed since it was listed");
+    EXPECT_EQ(cwd_now(), host("moved/elsewhere"));
+}
+
 TEST_F(HostSafety, AViewerStartsOnlyOnThePathChecked) {
     make_dir("bin");
     make_script("bin/oclo", "echo \"$1\" > " + host("ran") + "\n");
