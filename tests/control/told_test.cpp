@@ -91,25 +91,38 @@ TEST_F(ToldTest, SeveralKeptFilesAreCountedAndTheChangeOfDirectoryGoesOn) {
 }
 
 TEST_F(ToldTest, ARefusedChangeOfDirectoryIsToldAndTheListingStays) {
-    dos.refuse("C:\\DOS\\SUB", 5, "Changed since it was listed");
-    highlight_named("SUB");
-    const int sub = p.control.active_index;
-    const std::vector<std::string> before = screen();
-    const std::vector<std::string> before_attrs = attributes();
-    const std::string spec = p.control.file_spec;
-    video.keys = {k_space};  // closes the box; it leaves nothing
-    handle_key(p, k_enter);
-    EXPECT_TRUE(video.keys.empty());
-    expect_box(
-        {"Cannot change to SUB", "Changed since it was listed", "Press any key to continue."});
-    EXPECT_EQ(p.control.file_spec, spec);
-    EXPECT_STREQ(p.screen.list_dir, "C:\\DOS\\");
-    EXPECT_EQ(p.control.dir_changed, 0);
-    EXPECT_EQ(p.control.active_mode, 1);
-    EXPECT_EQ(p.control.active_index, sub);
-    // The whole screen as before, the highlight included.
-    EXPECT_EQ(screen(), before);
-    EXPECT_EQ(attributes(), before_attrs);
+    // The interpreter writes "Invalid directory" at the cursor, behind the box: nothing of
+    // it may stay once the screen is repaired, into a subdirectory or up to the parent.
+    struct Case {
+        const char* entry;
+        const char* refused;
+        const char* headline;
+    };
+    const Case cases[] = {{"SUB", "C:\\DOS\\SUB", "Cannot change to SUB"},
+                          {"..", "C:\\", "Cannot change to .."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dos.refuse(c.refused, 5, "Changed since it was listed");
+        highlight_named(c.entry);
+        const int entry = p.control.active_index;
+        const std::vector<std::string> before = screen();
+        const std::vector<std::string> before_attrs = attributes();
+        const std::string spec = p.control.file_spec;
+        video.memory_console.output.clear();
+        video.keys = {k_space};  // closes the box; it leaves nothing
+        handle_key(p, k_enter);
+        EXPECT_TRUE(video.keys.empty());
+        EXPECT_EQ(video.memory_console.output, "Invalid directory\r\n");
+        expect_box({c.headline, "Changed since it was listed", "Press any key to continue."});
+        EXPECT_EQ(p.control.file_spec, spec);
+        EXPECT_STREQ(p.screen.list_dir, "C:\\DOS\\");
+        EXPECT_EQ(p.control.dir_changed, 0);
+        EXPECT_EQ(p.control.active_mode, 1);
+        EXPECT_EQ(p.control.active_index, entry);
+        // The whole screen as before, the highlight included.
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(attributes(), before_attrs);
+    }
 }
 
 TEST_F(ToldTest, RefusedToggleAndViewersAreToldWithTheHighlightKept) {
