@@ -198,7 +198,7 @@ std::map<std::string, std::string> mattrib(const BuiltImage& image, const std::s
     return letters;
 }
 
-FsckVerdict fsck(const BuiltImage& image) {
+FsckVerdict fsck(const BuiltImage& image, bool verbose) {
     std::string target = image.file;
     if (image.offset != 0) {
         target = image.file + ".part";
@@ -206,7 +206,7 @@ FsckVerdict fsck(const BuiltImage& image) {
         save(target,
              std::vector<uint8_t>(all.begin() + static_cast<long>(image.offset), all.end()));
     }
-    Command c = run("fsck.fat -n -v " + quoted(target));
+    Command c = run(std::string(verbose ? "fsck.fat -n -v " : "fsck.fat -n ") + quoted(target));
     FsckVerdict v;
     v.status = c.status;
     v.output = c.output;

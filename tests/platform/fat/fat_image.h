@@ -66,7 +66,7 @@ struct FsckVerdict {
     std::string output;
     uint64_t used_clusters = 0, total_clusters = 0;
 };
-FsckVerdict fsck(const BuiltImage& image);
+FsckVerdict fsck(const BuiltImage& image, bool verbose = true);
 
 std::string upper(std::string text);
 
