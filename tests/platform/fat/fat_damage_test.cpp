@@ -290,7 +290,7 @@ TEST_F(FatDamagedFloppy, ATruncatedImageIsReadUpToItsEnd) {
     EXPECT_EQ(read.reason, "damaged: a cluster cannot be read");
     FatListing listing;
     FatResult r = volume->list_directory(many, listing);
-    EXPECT_TRUE(!r.ok() || listing.damage != "");
+    EXPECT_TRUE(!r.ok() || !listing.damage.empty());
 }
 
 }  // namespace
