@@ -53,7 +53,15 @@ protected:
     void expect_clean() {
         FsckVerdict v = fsck(image);
         EXPECT_EQ(v.status, 0) << v.output;
+        EXPECT_EQ(v.output.find("Free cluster summary"), std::string::npos) << v.output;
         EXPECT_TRUE(layout->fat_copies_equal(device->bytes));
+        if (layout->fsinfo != 0) {  // FSInfo's count is the FAT's own again
+            const uint8_t* info = device->bytes.data() + layout->base +
+                                  uint64_t{layout->fsinfo} * layout->bytes_per_sector;
+            uint32_t count =
+                info[488] | (info[489] << 8) | (info[490] << 16) | (uint32_t{info[491]} << 24);
+            EXPECT_EQ(count, v.total_clusters - v.used_clusters);
+        }
     }
     void expect_only(const std::set<uint64_t>& allowed) {
         for (uint64_t s : changed_sectors(original, device->bytes, layout->bytes_per_sector))
@@ -289,6 +297,37 @@ TEST_P(FatChangeTest, ACrashAtAnySyncLeavesAtMostLostClusters) {
     EXPECT_GE(syncs, 5);
 }
 
+// What only FAT32 has: entries with 4 reserved top bits, and the FSInfo sector.
+class Fat32ChangeTest : public FatChangeTest {};
+
+TEST_P(Fat32ChangeTest, KeepsTheTopBitsOfTheEntriesItWrites) {
+    // The first free cluster's entry gets reserved top bits set; it stays free.
+    uint32_t first_free = 2;
+    while (layout->entry(device->bytes, first_free) != 0) ++first_free;
+    for (uint32_t copy = 0; copy < layout->fats; ++copy)
+        device->bytes[layout->fat_start(copy) + first_free * 4 + 3] = 0xF0;
+    FatEntry written;
+    ASSERT_TRUE(volume->write_file(0, "TOP.TXT", std::string(3000, 't'), today, &written).ok());
+    EXPECT_EQ(written.first_cluster, first_free);
+    for (uint32_t copy = 0; copy < layout->fats; ++copy) {
+        const uint8_t* p = device->bytes.data() + layout->fat_start(copy) + first_free * 4;
+        EXPECT_EQ(p[3] & 0xF0, 0xF0);
+    }
+    EXPECT_EQ(layout->chain(device->bytes, first_free).size(),
+              (3000 + volume->bytes_per_cluster() - 1) / volume->bytes_per_cluster());
+}
+
+TEST_P(Fat32ChangeTest, AnFsinfoSectorWithWrongSignaturesIsLeftAlone) {
+    uint64_t info = layout->base + uint64_t{layout->fsinfo} * layout->bytes_per_sector;
+    device->bytes[info] ^= 0xFF;
+    std::vector<uint8_t> sector(device->bytes.begin() + static_cast<long>(info),
+                                device->bytes.begin() + static_cast<long>(info + 512));
+    FatEntry big = entry(0, "BIG.BIN");
+    ASSERT_TRUE(volume->delete_file(big).ok());
+    EXPECT_TRUE(
+        std::equal(sector.begin(), sector.end(), device->bytes.begin() + static_cast<long>(info)));
+}
+
 TEST_P(FatChangeTest, FilesAddedToTheRootFillItsSlotsOrGrowItsChain) {
     for (int i = 0; i < 70; ++i) {
         std::string name = "ROOT" + std::to_string(i) + ".TXT";
@@ -345,6 +384,9 @@ TEST_P(FatChangeTest, TheSlotAfterATakenEndMarkBecomesTheEndMark) {
     expected.push_back("NEXT.TXT");
     EXPECT_EQ(names(mdir(image, "/")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Image, Fat32ChangeTest, ::testing::Values(ImageKind::disk32),
+                         [](const auto&) { return std::string("Fat32Disk"); });
 
 INSTANTIATE_TEST_SUITE_P(Images, FatChangeTest,
                          ::testing::Values(ImageKind::floppy12, ImageKind::disk16,
