@@ -25,6 +25,26 @@ int fat_bits(FatType type) {
     return type == FatType::fat12 ? 12 : type == FatType::fat16 ? 16 : 32;
 }
 
+// The lines of fsck.fat's report that tell of more than lost clusters (which it reclaims) and
+// a FAT32 free count marked unknown (which it accepts); with `fats_may_differ`, FAT copies that
+// differ but are each intact (a write to one copy failed) count as harmless too.
+std::string beyond_lost_clusters(const std::string& report, bool fats_may_differ = false) {
+    std::string problems;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        bool harmless =
+            line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+            line.rfind("Free cluster summary uninitialized", 0) == 0 ||
+            line.find("Leaving filesystem unchanged") != std::string::npos ||
+            line.find(" files, ") != std::string::npos ||
+            (fats_may_differ &&
+             (line == "FATs differ but appear to be intact." || line == "  Using first FAT."));
+        if (!harmless) problems += line + "\n";
+    }
+    return problems;
+}
+
 class FatChangeTest : public ::testing::TestWithParam<ImageKind> {
 protected:
     void SetUp() override {
@@ -281,17 +301,7 @@ TEST_P(FatChangeTest, ACrashAtAnySyncLeavesAtMostLostClusters) {
         ++syncs;
         save(image.file, replay);
         FsckVerdict v = fsck(image, false);
-        std::string problems;
-        std::istringstream lines(v.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            bool harmless = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
-                            line.rfind("Reclaimed ", 0) == 0 ||
-                            line.rfind("Free cluster summary uninitialized", 0) == 0 ||
-                            line.find("Leaving filesystem unchanged") != std::string::npos ||
-                            line.find(" files, ") != std::string::npos;
-            if (!harmless) problems += line + "\n";
-        }
+        std::string problems = beyond_lost_clusters(v.output);
         EXPECT_EQ(problems, "") << "after sync " << syncs << ":\n" << v.output;
     }
     EXPECT_GE(syncs, 5);
@@ -383,6 +393,32 @@ TEST_P(FatChangeTest, TheSlotAfterATakenEndMarkBecomesTheEndMark) {
     std::vector<std::string> expected = names(before_root);
     expected.push_back("NEXT.TXT");
     EXPECT_EQ(names(mdir(image, "/")), expected);
+}
+
+// A write that fails part-way is reported, and what was written before it leaves the disk as
+// a crash would: at most lost clusters, and (when a FAT copy's write failed) FAT copies that
+// differ but are each intact.
+TEST_P(FatChangeTest, AWriteFailingPartWayIsReportedAndLeavesAtMostLostClusters) {
+    FatEntry big = entry(0, "BIG.BIN");
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        device = std::make_unique<MemoryBlockDevice>(original);
+        device->failing_write = failing;
+        std::string reason;
+        volume = FatVolume::mount(*device, FatMountOptions{image.offset, 0}, reason);
+        ASSERT_NE(volume, nullptr);
+        FatResult r = volume->write_file(0, "BIG.BIN", std::string(9000, 'w'), today);
+        if (device->writes <= failing) {
+            ASSERT_TRUE(r.ok()) << r.reason;  // every write of the change came before
+            EXPECT_GE(failing, 4);
+            break;
+        }
+        EXPECT_EQ(r.dos_error, fat_error_write_fault);
+        EXPECT_EQ(r.reason, "input/output error");
+        save(image.file, device->bytes);
+        FsckVerdict v = fsck(image, false);
+        EXPECT_EQ(beyond_lost_clusters(v.output, true), "") << v.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Image, Fat32ChangeTest, ::testing::Values(ImageKind::disk32),
