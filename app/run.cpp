@@ -1,14 +1,21 @@
 // The whole program run over the real platform: the options answered without a terminal,
 // the standard streams made safe, then the terminal and the host filesystem under one
 // program state, start-up and the key loop, and the terminal given back on every way out.
+// A listing to standard output runs over the host filesystem alone, with no terminal.
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
+#include "app/no_screen.h"
 #include "app/options.h"
+#include "app/standard_output.h"
+#include "app/user_settings.h"
 #include "control/keys.h"
+#include "control/listing_run.h"
 #include "control/startup.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/standard_streams.h"
@@ -28,25 +35,48 @@ int run_program(Program& p, int argc, char** argv) {
     }
 }
 
+// velk --listing [ARG]: the arguments after the option are the command line. A reader that
+// went away ends the listing quietly; any other failure of standard output is told.
+int run_listing(int argc, char** argv) {
+    NoScreenVideo video;
+    try {
+        HostDos host(video.console());
+        StandardOutputDos dos(host);
+        auto program = std::make_unique<Program>(video, dos);
+        give_user_settings_file(program->control);
+        const TextHandle out = dos.open_standard_output();
+        const int code = list_to_standard_output(*program, argc - 1, argv + 1, out);
+        const int error = dos.output_error();
+        if (error != 0 && error != EPIPE)
+            std::fprintf(stderr, "velk: standard output: %s\n", std::strerror(error));
+        return code;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velk: %s\n", error.what());
+        return exit_failure;
+    }
+}
+
 }  // namespace
 
 int run_velk(int argc, char** argv) {
     prepare_standard_streams();
-    int code = 1;
+    int code = exit_failure;
     if (answer_option(argc, argv, code)) return code;
+    if (asks_for_listing(argc, argv)) return run_listing(argc, argv);
     TerminalVideo video;
-    code = 1;
+    code = exit_failure;
     try {
         HostDos dos(video.console());
         // The program state holds the 675-entry table: too large for the stack.
         auto program = std::make_unique<Program>(video, dos);
+        give_user_settings_file(program->control);
         code = run_program(*program, argc, argv);
     } catch (const ProgramExit& exit) {
         code = exit.code;  // the terminal refused before the program state was built
     } catch (const std::exception& error) {
         video.finish();
         std::fprintf(stderr, "velk: %s\n", error.what());
-        return 1;
+        return exit_failure;
     }
     video.finish();
     return code;
