@@ -192,6 +192,8 @@ std::string TailTable::give(const AliasParts& parts) {
             lowest_free(family, powers_of_ten[digits - 1], powers_of_ten[digits]);
         if (number >= powers_of_ten[digits]) continue;
         insert_free(family, number);  // the walk found it free
+        // The next alias of the family most likely looks at the next number first.
+        __builtin_prefetch(&slots_[slot_of(hash_of(family, number + 1), slots_.size())]);
         // The walk that found it goes on past it.
         if (Walk& known = walk_of(family); known.family == family && known.to == number)
             known.to = number + 1;

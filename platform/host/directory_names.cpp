@@ -52,6 +52,7 @@ void sort_by_bytes(const Names& hosts, std::vector<uint32_t>& order) {
     struct Run {
         std::size_t begin, end, offset;
     };
+    constexpr std::ptrdiff_t ahead = 8;
     std::vector<Keyed> keyed(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) keyed[i] = Keyed{0, order[i]};
     const auto by_key = [](const Keyed& a, const Keyed& b) {
@@ -67,6 +68,8 @@ void sort_by_bytes(const Names& hosts, std::vector<uint32_t>& order) {
         bool all_equal = true;
         std::size_t longest = 0;
         for (auto k = first; k != last; ++k) {
+            // After the first sort the names of a run lie anywhere: a few ahead are fetched.
+            if (last - k > ahead) __builtin_prefetch(hosts[(k + ahead)->entry].data() + run.offset);
             k->key = eight_bytes_at(hosts[k->entry], run.offset);
             all_equal = all_equal && k->key == first->key;
             longest = std::max(longest, hosts[k->entry].size());
