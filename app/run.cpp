@@ -1,6 +1,7 @@
 // The whole program run over the real platform: the options answered without a terminal,
 // the standard streams made safe, the drive table's drives opened, then the terminal and the
-// DOS kernel over the host drive and those drives under one program state, start-up and the key loop, and the terminal given back on every way out.
+// DOS kernel over the host drive and those drives under one program state, start-up and the key
+// loop, and the terminal given back on every way out.
 #include "app/run.h"
 
 #include <cstdio>

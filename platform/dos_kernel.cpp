@@ -320,7 +320,8 @@ int DosKernel::run_cd(std::string_view argument) {
 int DosKernel::run_view(std::string_view program, std::string_view argument) {
     Routed r;
     route(std::string(argument).c_str(), r);
-    const int status = host_.view_copy(std::string(program).c_str(), *r.slot->drive, r.path.c_str());
+    const int status =
+        host_.view_copy(std::string(program).c_str(), *r.slot->drive, r.path.c_str());
     if (status < 0) write_console("File not found\n");
     return status;
 }

@@ -16,11 +16,11 @@ namespace velk {
 inline constexpr char host_drive_letter = 'C';
 
 struct DriveDefinition {
-    char letter = 0;          // upper case, A to Z
-    std::string file;         // as written, '~' not yet replaced; empty when missing
-    unsigned partition = 0;   // 1 to 4; 0 for a superfloppy image
-    uint64_t offset = 0;      // bytes before the file system (or the MBR)
-    std::string fault;        // why the definition cannot be used ("" when it can)
+    char letter = 0;         // upper case, A to Z
+    std::string file;        // as written, '~' not yet replaced; empty when missing
+    unsigned partition = 0;  // 1 to 4; 0 for a superfloppy image
+    uint64_t offset = 0;     // bytes before the file system (or the MBR)
+    std::string fault;       // why the definition cannot be used ("" when it can)
 };
 
 // The definitions of one file's text, first definition of each letter only, in the order

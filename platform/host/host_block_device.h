@@ -19,8 +19,7 @@ class HostBlockDevice : public BlockDevice {
 public:
     // Opens `path`; nullptr, with the reason in words ("no such file", "permission
     // denied"), when it cannot be used at all.
-    static std::unique_ptr<HostBlockDevice> open_path(const std::string& path,
-                                                      std::string& reason);
+    static std::unique_ptr<HostBlockDevice> open_path(const std::string& path, std::string& reason);
     ~HostBlockDevice() override;
     HostBlockDevice(const HostBlockDevice&) = delete;
     HostBlockDevice& operator=(const HostBlockDevice&) = delete;
@@ -28,8 +27,7 @@ public:
     uint64_t size() const override { return size_; }
     uint32_t logical_sector_size() const override { return sector_size_; }
     bool read(uint64_t offset, void* buffer, std::size_t length, DeviceError& error) override;
-    bool write(uint64_t offset, const void* data, std::size_t length,
-               DeviceError& error) override;
+    bool write(uint64_t offset, const void* data, std::size_t length, DeviceError& error) override;
     bool sync(DeviceError& error) override;
     bool writable(std::string& why) const override;
     bool lock(DeviceError& error) override;

@@ -34,9 +34,7 @@ public:
         return dos_.read_text_file(path, buffer, capacity);
     }
     TextHandle open_text_write(const char* path) override { return dos_.open_text_write(path); }
-    void write_text(TextHandle handle, const char* text) override {
-        dos_.write_text(handle, text);
-    }
+    void write_text(TextHandle handle, const char* text) override { dos_.write_text(handle, text); }
     int close_text(TextHandle handle) override { return dos_.close_text(handle); }
     int enter_directory(const char* path, std::string& entered) override;
     int current_directory(char* buffer, std::size_t capacity) override {

@@ -102,7 +102,8 @@ int make_private_directory(int parent_fd, std::string& name) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        const int fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() &&
             (st.st_mode & 0777) == private_directory_mode)

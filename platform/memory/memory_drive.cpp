@@ -48,9 +48,7 @@ int MemoryDrive::set_attributes(const char* path, uint16_t attributes) {
     return dos_.set_attributes(on_drive(path).c_str(), attributes);
 }
 
-int MemoryDrive::delete_file(const char* path) {
-    return dos_.delete_file(on_drive(path).c_str());
-}
+int MemoryDrive::delete_file(const char* path) { return dos_.delete_file(on_drive(path).c_str()); }
 
 int MemoryDrive::disk_free(DiskFigures& figures) {
     return dos_.disk_free(letter_ - 'A' + 1, figures);

@@ -63,7 +63,8 @@ TEST(DriveConfigTest, OneFileGivesItsDriveSections) {
         {"drive 1: file=\"/x\"", {}},
         {"drive ab: file=\"/x\"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(described(parse_drive_config(c.text)), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(described(parse_drive_config(c.text)), c.expected) << c.text;
 }
 
 TEST(DriveConfigTest, UnusableDefinitionsCarryTheirFault) {
@@ -77,13 +78,15 @@ TEST(DriveConfigTest, UnusableDefinitionsCarryTheirFault) {
          {"A file=/x partition=0 offset=0 !partition= is not a primary partition 1 to 4"}},
         {"drive a: file=\"/x\" partition=0",
          {"A file=/x partition=0 offset=0 !partition= is not a primary partition 1 to 4"}},
-        {"drive a: file=\"/x\" offset=12k", {"A file=/x partition=0 offset=0 !offset= is not a number"}},
+        {"drive a: file=\"/x\" offset=12k",
+         {"A file=/x partition=0 offset=0 !offset= is not a number"}},
         {"drive a: file=\"/x\" offset=99999999999999999999999",
          {"A file=/x partition=0 offset=0 !offset= is not a number"}},
         // An unclosed quote runs to the end of the text.
         {"drive a: file=\"/x y", {"A file=/x y partition=0 offset=0"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(described(parse_drive_config(c.text)), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(described(parse_drive_config(c.text)), c.expected) << c.text;
 }
 
 TEST(DriveConfigTest, LaterFilesReplaceALettersDefinition) {
@@ -105,11 +108,9 @@ TEST(DriveConfigTest, TildeAtTheStartIsTheHomeDirectory) {
         const char* expected;
     };
     const Case cases[] = {
-        {"~/floppy.img", "/home/ann/floppy.img"},
-        {"~", "/home/ann"},
+        {"~/floppy.img", "/home/ann/floppy.img"}, {"~", "/home/ann"},
         {"~bob/floppy.img", "~bob/floppy.img"},  // another user's home is not guessed
-        {"/img/~/x.img", "/img/~/x.img"},
-        {"floppy.img", "floppy.img"},
+        {"/img/~/x.img", "/img/~/x.img"},         {"floppy.img", "floppy.img"},
     };
     for (const Case& c : cases) EXPECT_EQ(expand_home(c.path, "/home/ann"), c.expected) << c.path;
 }
