@@ -94,6 +94,10 @@ FatResult FatVolume::delete_file(FatEntry& entry) {
     if (!long_name_offsets(slots, device_, *geometry_, entry.place.slot, stored, long_slots))
         return fat_failure(fat_error_read_fault, "the directory cannot be read");
 
+    // FSInfo's count goes unknown first, so that a crash before the chain is freed leaves it
+    // no figure that counts the lost clusters as used.
+    if (entry.first_cluster != 0 && !(result = session.mark_free_count_unknown()).ok())
+        return result;
     const uint8_t deleted = dir_deleted_mark;
     for (uint64_t at : long_slots)
         if (!(result = session.write(at, &deleted, 1)).ok()) return result;
@@ -102,7 +106,6 @@ FatResult FatVolume::delete_file(FatEntry& entry) {
     if (!(result = session.sync()).ok()) return result;
     entry.raw_name[0] = dir_deleted_mark;
     if (entry.first_cluster != 0) {
-        if (!(result = session.mark_free_count_unknown()).ok()) return result;
         if (!(result = free_chain(table, *geometry_, entry.first_cluster)).ok()) return result;
         if (!(result = session.flush(table)).ok()) return result;
         if (!(result = session.write_free_count(table)).ok()) return result;

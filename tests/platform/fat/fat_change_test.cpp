@@ -1,0 +1,306 @@
+// Changing real images: a delete, an attribute change and a written file each leave an image
+// that fsck.fat finds clean, in which mtools sees exactly the intended change, with every FAT
+// copy in step and no byte changed outside the sectors that the change had to touch. Changes
+// are refused when the entry changed behind the volume's back, on a read-only device, while
+// another program holds the lock, and with too little room.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "fat_image.h"
+#include "fat_reference.h"
+#include "platform/dos.h"
+#include "platform/fat/fat_volume.h"
+#include "platform/memory/memory_block_device.h"
+
+namespace velk {
+namespace {
+
+using namespace fat_test;
+
+constexpr FatStamp today{pack_time(13, 14, 16), pack_date(2024, 2, 29)};
+
+int fat_bits(FatType type) {
+    return type == FatType::fat12 ? 12 : type == FatType::fat16 ? 16 : 32;
+}
+
+class FatChangeTest : public ::testing::TestWithParam<ImageKind> {
+protected:
+    void SetUp() override {
+        image = build_image(dir, GetParam());
+        original = load(image.file);
+        device = std::make_unique<MemoryBlockDevice>(original);
+        std::string reason;
+        volume = FatVolume::mount(*device, FatMountOptions{image.offset, 0}, reason);
+        ASSERT_NE(volume, nullptr) << reason;
+        layout = std::make_unique<Layout>(original, image.offset, fat_bits(volume->type()));
+        before_root = mdir(image, "/");
+    }
+    // Writes the device's bytes back to the image file for the oracles.
+    void write_back() { save(image.file, device->bytes); }
+    FatEntry entry(uint32_t directory, const char* name) {
+        FatEntry e;
+        FatResult r = volume->find_entry(directory, name, e);
+        EXPECT_TRUE(r.ok()) << name << ": " << r.reason;
+        return e;
+    }
+    uint32_t directory(const std::vector<std::string>& parts) {
+        uint32_t d = 0;
+        EXPECT_TRUE(volume->resolve_directory(parts, d).ok());
+        return d;
+    }
+    void expect_clean() {
+        FsckVerdict v = fsck(image);
+        EXPECT_EQ(v.status, 0) << v.output;
+        EXPECT_TRUE(layout->fat_copies_equal(device->bytes));
+    }
+    void expect_only(const std::set<uint64_t>& allowed) {
+        for (uint64_t s : changed_sectors(original, device->bytes, layout->bytes_per_sector))
+            EXPECT_TRUE(allowed.count(s)) << "sector " << s << " changed";
+    }
+    uint64_t fsinfo_sector() const {
+        return layout->fsinfo ? layout->sector_of(layout->base) + layout->fsinfo : UINT64_MAX;
+    }
+    ScratchDir dir;
+    BuiltImage image;
+    std::vector<uint8_t> original;
+    std::unique_ptr<MemoryBlockDevice> device;
+    std::unique_ptr<FatVolume> volume;
+    std::unique_ptr<Layout> layout;
+    std::vector<MdirEntry> before_root;
+};
+
+std::vector<std::string> names(const std::vector<MdirEntry>& entries) {
+    std::vector<std::string> n;
+    for (const auto& e : entries) n.push_back(e.name);
+    return n;
+}
+
+TEST_P(FatChangeTest, DeleteRemovesTheEntryItsLongNameAndItsChain) {
+    for (const char* name : {"LONGFI~1.TXT", "BIG.BIN"}) {
+        SCOPED_TRACE(name);
+        FatEntry e = entry(0, name);
+        std::vector<uint32_t> chain = layout->chain(original, e.first_cluster);
+        ASSERT_FALSE(chain.empty());
+        std::set<uint64_t> allowed{layout->sector_of(e.place.offset), fsinfo_sector()};
+        uint64_t slot0 = e.place.offset - uint64_t{e.place.slot - e.place.long_name_slot} * 32;
+        for (uint64_t at = slot0; at < e.place.offset; at += 32)
+            allowed.insert(layout->sector_of(at));
+        layout->add_fat_sectors(allowed, chain);
+        uint64_t free_before = 0, free_after = 0;
+        ASSERT_TRUE(volume->free_bytes(free_before).ok());
+        FatResult r = volume->delete_file(e);
+        ASSERT_TRUE(r.ok()) << r.reason;
+        ASSERT_TRUE(volume->free_bytes(free_after).ok());
+        EXPECT_EQ(free_after - free_before, chain.size() * volume->bytes_per_cluster());
+        EXPECT_FALSE(volume->delete_file(e).ok());  // gone: the record says so
+        write_back();
+        expect_clean();
+        expect_only(allowed);
+        std::vector<std::string> expected = names(before_root);
+        expected.erase(std::find(expected.begin(), expected.end(), name));
+        EXPECT_EQ(names(mdir(image, "/")), expected);
+        before_root = mdir(image, "/");
+        original = device->bytes;
+    }
+}
+
+TEST_P(FatChangeTest, SetAttributesWritesTheByteAndOnlyIt) {
+    FatEntry e = entry(0, "README.TXT");
+    ASSERT_TRUE(volume->set_attributes(e, attr_read_only | attr_archive | attr_hidden).ok());
+    write_back();
+    expect_clean();
+    expect_only({layout->sector_of(e.place.offset)});
+    EXPECT_EQ(mattrib(image, "")["README.TXT"], "RHA");
+    // The record was brought up to date, so the next change of the same entry passes.
+    ASSERT_TRUE(volume->set_attributes(e, attr_archive).ok());
+    write_back();
+    EXPECT_EQ(mattrib(image, "")["README.TXT"], "A");
+    EXPECT_EQ(volume->set_attributes(e, attr_archive | attr_directory).dos_error,
+              fat_error_access_denied);
+    FatEntry sub = entry(0, "SUB");
+    EXPECT_EQ(volume->set_attributes(sub, attr_archive).dos_error, fat_error_access_denied);
+    EXPECT_TRUE(volume->set_attributes(sub, attr_directory | attr_hidden).ok());
+}
+
+TEST_P(FatChangeTest, WrittenFileIsWhatMtoolsReadsBack) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+    FatEntry written;
+    FatResult r = volume->write_file(0, "list.txt", text, today, &written);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(written.name, "LIST.TXT");
+    EXPECT_EQ(written.size, text.size());
+    write_back();
+    expect_clean();
+    Command c = run("mtype " + image.mtools_image() + " ::/LIST.TXT");
+    EXPECT_EQ(c.output, text);
+    auto after = mdir(image, "/");
+    std::vector<std::string> expected = names(before_root);
+    expected.push_back("LIST.TXT");
+    EXPECT_EQ(names(after), expected);
+    EXPECT_EQ(after.back().year, 2024);
+    EXPECT_EQ(after.back().hour, 13);
+    EXPECT_EQ(mattrib(image, "")["LIST.TXT"], "A");
+    // Every changed sector is the file's data, its chain, its entry or FSInfo.
+    std::set<uint64_t> allowed{layout->sector_of(written.place.offset), fsinfo_sector()};
+    std::vector<uint32_t> chain = layout->chain(device->bytes, written.first_cluster);
+    layout->add_fat_sectors(allowed, chain);
+    uint64_t data = layout->fat_start(layout->fats) +
+                    (uint64_t{layout->root_entries} * 32 + layout->bytes_per_sector - 1) /
+                        layout->bytes_per_sector * layout->bytes_per_sector;
+    for (uint32_t c2 : chain)
+        for (uint32_t s = 0; s < layout->sectors_per_cluster; ++s)
+            allowed.insert(layout->sector_of(data) +
+                           uint64_t{c2 - 2} * layout->sectors_per_cluster + s);
+    expect_only(allowed);
+}
+
+TEST_P(FatChangeTest, ReplacedFileFreesItsOldChain) {
+    FatEntry big = entry(0, "BIG.BIN");
+    uint64_t free_before = 0, free_after = 0;
+    ASSERT_TRUE(volume->free_bytes(free_before).ok());
+    ASSERT_TRUE(volume->write_file(0, "BIG.BIN", "short\r\n", today).ok());
+    ASSERT_TRUE(volume->free_bytes(free_after).ok());
+    uint64_t cb = volume->bytes_per_cluster();
+    EXPECT_EQ(free_after - free_before, ((70000 + cb - 1) / cb - 1) * cb);
+    write_back();
+    expect_clean();
+    EXPECT_EQ(run("mtype " + image.mtools_image() + " ::/BIG.BIN").output, "short\r\n");
+    EXPECT_EQ(names(mdir(image, "/")), names(before_root));
+    // An empty file takes no cluster.
+    ASSERT_TRUE(volume->write_file(0, "EMPTY.DAT", "", today).ok());
+    write_back();
+    expect_clean();
+}
+
+TEST_P(FatChangeTest, FilesAddedToAFullDirectoryGrowItsChain) {
+    uint32_t many = directory({"MANY"});
+    for (int i = 0; i < 70; ++i) {
+        std::string name = "NEW" + std::to_string(i) + ".TXT";
+        FatResult r = volume->write_file(many, name, "new " + name, today);
+        ASSERT_TRUE(r.ok()) << name << ": " << r.reason;
+    }
+    write_back();
+    expect_clean();
+    auto listed = mdir(image, "/MANY");
+    EXPECT_EQ(listed.size(), 2u + 40u + 70u);
+    EXPECT_EQ(listed.back().name, "NEW69.TXT");
+    EXPECT_EQ(run("mtype " + image.mtools_image() + " ::/MANY/NEW33.TXT").output, "new NEW33.TXT");
+}
+
+TEST_P(FatChangeTest, RefusedWritesChangeNothing) {
+    struct Case {
+        const char* name;
+        int error;
+    } cases[] = {
+        {"BAD*.TXT", fat_error_path_not_found}, {"TOOLONGNAME.TXT", fat_error_path_not_found},
+        {"A.B.C", fat_error_path_not_found},    {"", fat_error_path_not_found},
+        {"SUB", fat_error_access_denied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(volume->write_file(0, c.name, "x", today).dos_error, c.error);
+    }
+    uint32_t sub = directory({"SUB"});
+    EXPECT_EQ(volume->write_file(sub, "ro.txt", "x", today).dos_error, fat_error_access_denied);
+    uint64_t free = 0;
+    ASSERT_TRUE(volume->free_bytes(free).ok());
+    std::string huge(free + 1, 'x');
+    FatResult r = volume->write_file(0, "HUGE.TXT", huge, today);
+    EXPECT_EQ(r.dos_error, fat_error_disk_full);
+    EXPECT_EQ(device->bytes, original);
+    EXPECT_TRUE(device->journal.empty());
+}
+
+TEST_P(FatChangeTest, ChangesAreRefusedWhenTheEntryChangedBehindOurBack) {
+    FatEntry e = entry(0, "BIG.BIN");
+    device->bytes[e.place.offset + 22] ^= 0x01;  // another program touched its time
+    std::vector<uint8_t> touched = device->bytes;
+    FatResult r = volume->delete_file(e);
+    EXPECT_EQ(r.reason, "changed since it was listed");
+    EXPECT_FALSE(volume->set_attributes(e, attr_read_only | attr_archive).ok());
+    EXPECT_EQ(device->bytes, touched);
+}
+
+TEST_P(FatChangeTest, ChangesAreRefusedOnAReadOnlyOrLockedDevice) {
+    FatEntry e = entry(0, "BIG.BIN");
+    device->allow_writes = false;
+    std::string why;
+    EXPECT_FALSE(volume->writable(why));
+    EXPECT_EQ(volume->delete_file(e).dos_error, fat_error_access_denied);
+    EXPECT_EQ(volume->set_attributes(e, attr_read_only).dos_error, fat_error_access_denied);
+    EXPECT_EQ(volume->write_file(0, "NEW.TXT", "x", today).dos_error, fat_error_access_denied);
+    device->allow_writes = true;
+    device->held_elsewhere = true;
+    EXPECT_FALSE(volume->delete_file(e).ok());
+    EXPECT_EQ(device->bytes, original);
+    device->held_elsewhere = false;
+    EXPECT_TRUE(volume->delete_file(e).ok());
+    EXPECT_FALSE(device->locked);  // given back after the change
+}
+
+TEST_P(FatChangeTest, DeleteIsRefusedForReadOnlyDirectoriesAndTheLabel) {
+    uint32_t sub = directory({"SUB"});
+    FatEntry ro = entry(sub, "RO.TXT");
+    EXPECT_EQ(volume->delete_file(ro).dos_error, fat_error_access_denied);
+    FatEntry nested = entry(sub, "NESTED");
+    EXPECT_EQ(volume->delete_file(nested).dos_error, fat_error_access_denied);
+    FatListing root;
+    ASSERT_TRUE(volume->list_directory(0, root).ok());
+    for (FatEntry& e : root.entries)
+        if (e.attributes & attr_volume) {
+            EXPECT_EQ(volume->delete_file(e).dos_error, fat_error_access_denied);
+        }
+    EXPECT_EQ(device->bytes, original);
+}
+
+// Each step that the next depends on was synced first: replaying the writes up to any sync,
+// as a crash would leave the disk, gives an image that fsck.fat finds clean apart from lost
+// clusters (and, on FAT32, a free count marked unknown, which it accepts).
+TEST_P(FatChangeTest, ACrashAtAnySyncLeavesAtMostLostClusters) {
+    FatEntry big = entry(0, "BIG.BIN");
+    ASSERT_TRUE(volume->delete_file(big).ok());
+    ASSERT_TRUE(volume->write_file(0, "NEW.TXT", std::string(5000, 'n'), today).ok());
+    std::vector<uint8_t> replay = original;
+    int syncs = 0;
+    for (const auto& step : device->journal) {
+        if (!step.sync) {
+            std::copy(step.bytes.begin(), step.bytes.end(), replay.begin() + step.offset);
+            continue;
+        }
+        ++syncs;
+        save(image.file, replay);
+        FsckVerdict v = fsck(image, false);
+        std::string problems;
+        std::istringstream lines(v.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            bool harmless = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
+                            line.rfind("Reclaimed ", 0) == 0 ||
+                            line.rfind("Free cluster summary uninitialized", 0) == 0 ||
+                            line.find("Leaving filesystem unchanged") != std::string::npos ||
+                            line.find(" files, ") != std::string::npos;
+            if (!harmless) problems += line + "\n";
+        }
+        EXPECT_EQ(problems, "") << "after sync " << syncs << ":\n" << v.output;
+    }
+    EXPECT_GE(syncs, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FatChangeTest,
+                         ::testing::Values(ImageKind::floppy12, ImageKind::disk16,
+                                           ImageKind::disk32, ImageKind::mbr16),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case ImageKind::floppy12: return std::string("Fat12Floppy");
+                                 case ImageKind::disk16: return std::string("Fat16Disk");
+                                 case ImageKind::disk32: return std::string("Fat32Disk");
+                                 case ImageKind::mbr16: return std::string("Fat16BehindMbr");
+                             }
+                             return std::string();
+                         });
+
+}  // namespace
+}  // namespace velk
