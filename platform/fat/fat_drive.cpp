@@ -224,6 +224,11 @@ long FatDrive::read_text_file(const char* path, char* buffer, std::size_t capaci
 TextHandle FatDrive::open_text_write(const char* path) {
     const PathParts parts = split(path);
     Writer writer;
+    // On a disk that may not be changed the file is refused at once, not only at its close.
+    if (std::string why; !volume_->writable(why)) {
+        fail(fat_error_access_denied, "Access denied");
+        return -1;
+    }
     FatRawName raw{};
     if (!fat_short_name(parts.last, raw)) {
         fail(fat_error_path_not_found, "");

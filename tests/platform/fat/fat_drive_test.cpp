@@ -120,8 +120,8 @@ TEST_P(FatDriveTest, AChangeGoesThroughTheListedRecord) {
     FatEntry readme;
     ASSERT_TRUE(other->find_entry(0, "README.TXT", readme).ok());
     ASSERT_TRUE(other->delete_file(readme).ok());
-    ASSERT_TRUE(other->write_file(0, "README.TXT", "a new file", FatStamp{0, pack_date(2020, 1, 1)})
-                    .ok());
+    ASSERT_TRUE(
+        other->write_file(0, "README.TXT", "a new file", FatStamp{0, pack_date(2020, 1, 1)}).ok());
     EXPECT_NE(dos.delete_file("A:\\README.TXT"), 0);
     EXPECT_STREQ(dos.last_error_text(), "changed since it was listed");
     // Entries nobody touched change, and a second change of the same entry passes too.

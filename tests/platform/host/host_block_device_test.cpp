@@ -1,8 +1,8 @@
 // The host block device over real files and loop devices: reads and writes at offsets, the
 // reasons of a file that cannot be used, and every case that makes a disk read only: a file
 // the user may only read, an image behind a loop device (also one set up after opening), a
-// loop device whose other partition is mounted. The locks are refused while another open file
-// holds either kind.
+// loop device whose other partition is mounted, and a FAT drive on such a device. The locks are
+// refused while another open file holds either kind.
 #include "platform/host/host_block_device.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fat/fat_drive.h"
 #include "tests/platform/host/host_fixture.h"
 #include "tests/support/as_nobody.h"
 
@@ -266,6 +267,11 @@ TEST_F(HostBlockDeviceTest, ALoopDeviceWhoseOtherPartitionIsMountedIsReadOnly) {
         EXPECT_EQ(device->logical_sector_size(), 512u);
         EXPECT_TRUE(device->writable(why)) << why;
     }
+    // A FAT file system with one file on the first partition, ext2 on the second.
+    std::ofstream(host("hello.txt")) << "hello\n";
+    ASSERT_NE(shell("mkfs.fat " + loop + "p1 >/dev/null 2>&1 && MTOOLS_SKIP_CHECK=1 mcopy -i " +
+                    loop + "p1 '" + host("hello.txt") + "' ::/ && echo made"),
+              "");
     ASSERT_NE(shell("mkfs.ext2 -q " + loop + "p2 && echo made"), "");
     make_dir("mnt");
     ASSERT_NE(shell("mount " + loop + "p2 '" + host("mnt") + "' && echo mounted"), "");
@@ -281,6 +287,21 @@ TEST_F(HostBlockDeviceTest, ALoopDeviceWhoseOtherPartitionIsMountedIsReadOnly) {
     char byte = 0;
     EXPECT_TRUE(device->read(510, &byte, 1, error));
     EXPECT_EQ(static_cast<unsigned char>(byte), 0x55);
+
+    // The drive on its first partition lists, and refuses every change.
+    auto volume = FatVolume::mount(*device, FatMountOptions{0, 1}, reason);
+    ASSERT_NE(volume, nullptr) << reason;
+    EXPECT_FALSE(volume->writable(why));
+    FatDrive drive(std::move(volume), [] { return FatStamp{}; });
+    FindRecord record;
+    ASSERT_EQ(drive.find_first("\\*.*", 0x16, record), 0);
+    EXPECT_STREQ(record.find_name, "HELLO.TXT");
+    EXPECT_EQ(drive.delete_file("\\HELLO.TXT"), 5);
+    EXPECT_EQ(drive.set_attributes("\\HELLO.TXT", attr_read_only), 5);
+    EXPECT_LT(drive.open_text_write("\\LIST.TXT"), 0);
+    // mdir shows the name in the case that the entry's case byte asks for.
+    EXPECT_EQ(shell("MTOOLS_SKIP_CHECK=1 mdir -b -i " + loop + "p1 ::/ | tr a-z A-Z"),
+              "::/HELLO.TXT");
 }
 
 }  // namespace
