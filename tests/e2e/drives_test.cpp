@@ -104,6 +104,35 @@ TEST_F(DrivesEndToEnd, AFloppyImageShowsTheDisksOwnFigures) {
     ASSERT_TRUE(s.wait_for_exit().has_value());
 }
 
+TEST_F(DrivesEndToEnd, EnterMovesThroughTheDrivesDirectories) {
+    std::ofstream(dir / "inside.txt") << "inside\n";
+    ASSERT_EQ(run(mtools("mcopy -i '" + image.string() + "' '" + (dir / "inside.txt").string() +
+                         "' ::/GAMES/")),
+              0);
+    TmuxSession s(velk("A:"));
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
+    for (int i = 0; i < 3; ++i) s.press("Right");  // the highlight on GAMES
+    ASSERT_TRUE(s.wait_until([](const Screen& now) {
+        return now.row_attrs(4).substr(0, 2) == "70";
+    })) << s.last().dump();
+    s.press("Enter");
+    ASSERT_TRUE(s.wait_for_text("VELK 9.1 A:\\GAMES\\*.*")) << s.last().dump();
+    ASSERT_TRUE(s.wait_until([](const Screen& now) {
+        return now.row_cp437(3).substr(0, 23) == "INSIDE   TXT          7";
+    })) << s.last().dump();
+    // ".." goes back to the root.
+    s.press("Right");
+    ASSERT_TRUE(s.wait_until([](const Screen& now) {
+        return now.row_attrs(2).substr(0, 2) == "70";
+    })) << s.last().dump();
+    s.press("Enter");
+    ASSERT_TRUE(s.wait_for_text("VELK 9.1 A:\\*.*")) << s.last().dump();
+    s.press("Escape");
+    const auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0);
+}
+
 TEST_F(DrivesEndToEnd, DelWithYDeletesOnTheImage) {
     TmuxSession s(velk("A:"));
     ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
