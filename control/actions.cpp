@@ -18,16 +18,6 @@
 namespace velk {
 namespace {
 
-bool is_directory(const FileEntry& e) {
-    static constexpr char dir_text[] = "...dir...";
-    for (std::size_t i = 0; i < sizeof dir_text; ++i) {
-        char ch = e.size_text[i];
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        if (ch != dir_text[i]) return false;
-    }
-    return true;
-}
-
 // The entry ".." (the scan keeps that name unpadded; trailing blanks are allowed here too).
 bool is_parent_entry(const FileEntry& e) {
     if (e.name[0] != '.' || e.name[1] != '.') return false;
@@ -37,12 +27,7 @@ bool is_parent_entry(const FileEntry& e) {
 }
 
 // Draws the highlighted entry at its stored position in `attr`.
-void draw_active(Program& p, int attr) {
-    const FileEntry& e = p.table.entries[p.control.active_index];
-    set_cursor(p.platform, e.row, e.col);
-    p.screen.draw_index = p.control.active_index;
-    draw_entry(p, attr);
-}
+void draw_active(Program& p, int attr) { draw_stored_entry(p, p.control.active_index, attr); }
 
 // Every mark forgotten, on the screen too.
 void clear_marks(Program& p) {
@@ -155,20 +140,20 @@ void toggle_read_only(Program& p) {
     active_right(p);
 }
 
-void view_entry(Program& p, int with_list) {
+void view_entry(Program& p, Viewer viewer) {
     ControlState& c = p.control;
     if (!has_highlight(p)) return;
-    if (with_list == 0) c.shell_command[0] = '\0';
+    if (viewer == Viewer::oclo) c.shell_command[0] = '\0';
     if (!entry_full_path(p, c.active_index)) return;
     if (is_directory(p.table.entries[c.active_index])) return;
     const int n = std::snprintf(c.shell_command, path_max, "%s %s",
-                                with_list == 0 ? "oclo" : "list", c.entry_path);
+                                viewer == Viewer::oclo ? "oclo" : "list", c.entry_path);
     if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
         c.shell_command[0] = '\0';
         return;
     }
     p.platform.dos.run_command(c.shell_command);
-    if (with_list == 0) {
+    if (viewer == Viewer::oclo) {
         set_cursor_shape(p.platform, c.start_cursor_shape);
         c.saved_cursor_shape = hide_cursor(p.platform);
         draw_title(p);
@@ -176,7 +161,7 @@ void view_entry(Program& p, int with_list) {
         draw_info_lines(p);
         move_on_highlight(p);
     } else {
-        scroll_window(p.platform, 0, 0, 2, c.screen_width - 1, 0, 6, c.colour_frame);
+        scroll_window(p.platform, 0, 0, 2, c.screen_width - 1, 0, scroll_up, c.colour_frame);
         draw_title(p);
         draw_whole_page(p);
         move_on_highlight(p);

@@ -15,9 +15,11 @@ void confirm_delete(Program& p);
 bool make_cd_command(const char* dir, char* out);
 void delete_marked(Program& p);
 
-void change_to_entry(Program& p);            // Enter
-void toggle_mark(Program& p);                // Del
-void toggle_read_only(Program& p);           // = and +
-void view_entry(Program& p, int with_list);  // v (0) and l (1)
+void change_to_entry(Program& p);   // Enter
+void toggle_mark(Program& p);       // Del
+void toggle_read_only(Program& p);  // = and +
+// The program that shows a file: the viewer (v key, "oclo") or the lister (l key, "list").
+enum class Viewer { oclo, list };
+void view_entry(Program& p, Viewer viewer);  // v and l
 
 }  // namespace velk

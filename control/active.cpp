@@ -13,14 +13,6 @@ namespace {
 constexpr int16_t moved_left = 100;
 constexpr int16_t moved_right = 101;
 
-// Draws entry `index` at its stored position in `attr`.
-void draw_stored(Program& p, int index, int attr) {
-    const FileEntry& e = p.table.entries[index];
-    set_cursor(p.platform, e.row, e.col);
-    p.screen.draw_index = static_cast<int16_t>(index);
-    draw_entry(p, attr);
-}
-
 void start_mode(Program& p) {
     ControlState& c = p.control;
     if (c.active_mode == 0) {
@@ -36,9 +28,9 @@ bool move_right(Program& p) {
     start_mode(p);
     if (c.active_index >= c.end_index - 1) return false;
     if (c.active_index >= c.top_index)
-        draw_stored(p, c.active_index, p.table.entries[c.active_index].colour);
+        draw_stored_entry(p, c.active_index, p.table.entries[c.active_index].colour);
     c.active_index = static_cast<int16_t>(c.active_index + 1);
-    draw_stored(p, c.active_index, c.colour_cursor);
+    draw_stored_entry(p, c.active_index, c.colour_cursor);
     return true;
 }
 
@@ -47,9 +39,9 @@ bool move_left(Program& p) {
     start_mode(p);
     if (c.active_index <= c.top_index) return false;
     if (c.active_index < c.end_index)
-        draw_stored(p, c.active_index, p.table.entries[c.active_index].colour);
+        draw_stored_entry(p, c.active_index, p.table.entries[c.active_index].colour);
     c.active_index = static_cast<int16_t>(c.active_index - 1);
-    draw_stored(p, c.active_index, c.colour_cursor);
+    draw_stored_entry(p, c.active_index, c.colour_cursor);
     return true;
 }
 

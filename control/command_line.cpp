@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/dos_path.h"
+
 namespace velk {
 
 bool append_to_file_spec(char (&file_spec)[path_max], const char* tail) {
@@ -31,9 +33,8 @@ bool file_spec_from_argument(char (&file_spec)[path_max], const char* argument) 
 }
 
 int16_t drive_of_spec(const char* file_spec) {
-    if (file_spec[0] == '\0' || file_spec[1] != ':') return 0;
-    char letter = file_spec[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = drive_letter_of(file_spec);
+    if (letter == '\0') return 0;
     return static_cast<int16_t>(static_cast<unsigned char>(letter) - 64);
 }
 

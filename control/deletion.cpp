@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "control/actions.h"
+#include "platform/scan_codes.h"
 #include "platform/screen.h"
 
 namespace velk {
 namespace {
-
-constexpr int y_key = 21;
 
 // Copies `field` up to its first blank or its end into `out`; gives the length.
 std::size_t copy_word(const char* field, std::size_t capacity, char* out) {
@@ -80,7 +79,7 @@ void confirm_delete(Program& p) {
     put_text(p.platform, c.bios_output, c.colour_frame, "Remove file(s) marked for deletion? y/n ");
     // Only a key typed after the question was shown may answer it.
     p.platform.video.discard_typeahead();
-    if (read_key(p.platform) == y_key) delete_marked(p);
+    if (read_key(p.platform) == k_y) delete_marked(p);
 }
 
 void delete_marked(Program& p) {

@@ -9,6 +9,7 @@
 #include "control/paging.h"
 #include "control/shutdown.h"
 #include "listing/listing.h"
+#include "platform/scan_codes.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/help.h"
@@ -19,48 +20,30 @@
 namespace velk {
 namespace {
 
-// Runs the sort that a sort_mode value names, forwards or reversed; false for any other.
-bool run_sort(Program& p, int mode) {
-    switch (mode) {
-        case 1:
-        case 11: sort_by_name(p); return true;
-        case 2:
-        case 12: sort_by_size(p); return true;
-        case 3:
-        case 13: sort_by_ext(p); return true;
-        case 4:
-        case 14: sort_by_age(p); return true;
-        case 5:
-        case 15: sort_by_attrib(p); return true;
-        case 6:
-        case 16: sort_by_efficiency(p); return true;
-        default: return false;
-    }
-}
-
 // N, S, E, A, F and %: a new sort from the first page; the sort in force is not redone.
 void sort_key(Program& p, int mode) {
     if (p.control.sort_mode == mode) return;
     p.control.sort_mode = static_cast<int16_t>(mode);
-    run_sort(p, mode);
+    apply_sort(p);
     set_page_from_top(p);
 }
 
-void sort_name(Program& p) { sort_key(p, 1); }
-void sort_size(Program& p) { sort_key(p, 2); }
-void sort_ext(Program& p) { sort_key(p, 3); }
-void sort_age(Program& p) { sort_key(p, 4); }
-void sort_attrib(Program& p) { sort_key(p, 5); }
-void sort_efficiency(Program& p) { sort_key(p, 6); }
+void sort_name(Program& p) { sort_key(p, sort_mode_name); }
+void sort_size(Program& p) { sort_key(p, sort_mode_size); }
+void sort_ext(Program& p) { sort_key(p, sort_mode_ext); }
+void sort_age(Program& p) { sort_key(p, sort_mode_age); }
+void sort_attrib(Program& p) { sort_key(p, sort_mode_attrib); }
+void sort_efficiency(Program& p) { sort_key(p, sort_mode_efficiency); }
 
 // R: the other direction of the sort in force; the page keeps its positions in the table.
 void reverse_sort(Program& p) {
     ControlState& c = p.control;
-    if (c.sort_mode == 9) return;
-    c.sort_mode = static_cast<int16_t>(c.sort_mode < 10 ? c.sort_mode + 10 : c.sort_mode - 10);
+    if (c.sort_mode == sort_mode_none) return;
+    c.sort_mode = static_cast<int16_t>(c.sort_mode < sort_reversed ? c.sort_mode + sort_reversed
+                                                                   : c.sort_mode - sort_reversed);
     // A value that names no sort sorts nothing; the page drawn below then shows no highlight,
     // so the mode ends with it, as it does through every sort.
-    if (!run_sort(p, c.sort_mode)) leave_active(p);
+    if (!apply_sort(p)) leave_active(p);
     draw_whole_page(p);
 }
 
@@ -72,14 +55,14 @@ void size_key(Program& p, int mode) {
     leave_active(p);
     c.size_mode = static_cast<int16_t>(mode);
     draw_title(p);
-    if (mode != 4) c.sort_mode = 9;
+    if (mode != size_mode_all) c.sort_mode = sort_mode_none;
     draw_whole_page(p);
 }
 
-void size_dos(Program& p) { size_key(p, 0); }
-void size_waste(Program& p) { size_key(p, 1); }
-void size_total(Program& p) { size_key(p, 2); }
-void size_all(Program& p) { size_key(p, 4); }
+void size_dos(Program& p) { size_key(p, size_mode_dos); }
+void size_waste(Program& p) { size_key(p, size_mode_waste); }
+void size_total(Program& p) { size_key(p, size_mode_total); }
+void size_all(Program& p) { size_key(p, size_mode_all); }
 
 void toggle_case(Program& p) {
     leave_active(p);
@@ -101,7 +84,8 @@ void space_key(Program& p) {
 
 // Rows 0 to 2 blanked in the frame colour, ready for a clean title.
 void blank_title_rows(Program& p) {
-    scroll_window(p.platform, 0, 0, 2, p.control.screen_width - 1, 0, 6, p.control.colour_frame);
+    scroll_window(p.platform, 0, 0, 2, p.control.screen_width - 1, 0, scroll_up,
+                  p.control.colour_frame);
 }
 
 void help_key(Program& p) {
@@ -122,12 +106,12 @@ void print_key(Program& p) {
         leave_active(p);
         draw_whole_page(p);
     }
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     redraw_divider(p);
 }
 
 void user_command_key(Program& p) {
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     leave_active(p);
     blank_title_rows(p);
     draw_title(p);
@@ -139,8 +123,8 @@ void esc_key(Program& p) { shutdown(p); }
 void enter_key(Program& p) { change_to_entry(p); }
 void del_key(Program& p) { toggle_mark(p); }
 void plus_key(Program& p) { toggle_read_only(p); }
-void v_key(Program& p) { view_entry(p, 0); }
-void l_key(Program& p) { view_entry(p, 1); }
+void v_key(Program& p) { view_entry(p, Viewer::oclo); }
+void l_key(Program& p) { view_entry(p, Viewer::list); }
 
 struct KeyBinding {
     int scan_code;
@@ -149,17 +133,37 @@ struct KeyBinding {
 
 // Each handler tests its own condition and ignores the key when it does not hold.
 constexpr KeyBinding key_table[] = {
-    {1, esc_key},         {6, sort_efficiency},     {13, plus_key},
-    {15, next_info_page}, {17, size_waste},         {18, sort_ext},
-    {19, reverse_sort},   {20, size_total},         {22, user_command_key},
-    {25, print_key},      {28, enter_key},          {30, sort_age},
-    {31, sort_size},      {32, size_dos},           {33, sort_attrib},
-    {38, l_key},          {45, size_all},           {46, toggle_case},
-    {47, v_key},          {49, sort_name},          {57, space_key},
-    {59, help_key},       {71, page_home},          {72, scroll_back_one},
-    {73, page_up},        {75, left_arrow},         {77, right_arrow},
-    {79, page_end},       {80, scroll_forward_one}, {81, page_down},
-    {83, del_key},
+    {k_esc, esc_key},
+    {k_percent, sort_efficiency},
+    {k_plus, plus_key},
+    {k_tab, next_info_page},
+    {k_w, size_waste},
+    {k_e, sort_ext},
+    {k_r, reverse_sort},
+    {k_t, size_total},
+    {k_u, user_command_key},
+    {k_p, print_key},
+    {k_enter, enter_key},
+    {k_a, sort_age},
+    {k_s, sort_size},
+    {k_d, size_dos},
+    {k_f, sort_attrib},
+    {k_l, l_key},
+    {k_x, size_all},
+    {k_c, toggle_case},
+    {k_v, v_key},
+    {k_n, sort_name},
+    {k_space, space_key},
+    {k_f1, help_key},
+    {k_home, page_home},
+    {k_up, scroll_back_one},
+    {k_pgup, page_up},
+    {k_left, left_arrow},
+    {k_right, right_arrow},
+    {k_end, page_end},
+    {k_down, scroll_forward_one},
+    {k_pgdn, page_down},
+    {k_del, del_key},
 };
 
 }  // namespace
@@ -176,7 +180,7 @@ void handle_key(Program& p, int scan_code) {
 void key_loop(Program& p) {
     for (;;) {
         const int scan_code = read_key(p.platform);
-        if (scan_code == 1) shutdown(p);
+        if (scan_code == k_esc) shutdown(p);
         handle_key(p, scan_code);
     }
 }

@@ -13,21 +13,8 @@
 namespace velk {
 namespace {
 
-constexpr int scroll_up = 6;
-constexpr int scroll_down = 7;
-
 int fitted_end(const Program& p, int top) {
     return std::min(top + page_size(p), static_cast<int>(p.table.entry_count));
-}
-
-// Draws entry `index` at `row`, `col` in its own colour and records the position.
-void draw_entry_at(Program& p, int index, int row, int col) {
-    FileEntry& e = p.table.entries[index];
-    e.row = static_cast<uint8_t>(row);
-    e.col = static_cast<uint8_t>(col);
-    set_cursor(p.platform, row, col);
-    p.screen.draw_index = static_cast<int16_t>(index);
-    draw_entry(p, e.colour);
 }
 
 // Scrolls both list column areas by one row, the left one first.

@@ -25,7 +25,7 @@ void shutdown(Program& p) {
         draw_info_lines(p);
     }
     set_cursor_shape(platform, c.saved_cursor_shape);
-    scroll_window(platform, c.last_row, 0, c.last_row, c.screen_width - 1, 0, 6,
+    scroll_window(platform, c.last_row, 0, c.last_row, c.screen_width - 1, 0, scroll_up,
                   platform.saved_attr);
     set_cursor(platform, c.last_row - 1, 0);
     platform.dos.select_drive(c.start_drive);

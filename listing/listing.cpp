@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "listing/listing_format.h"
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 
 namespace velk {
@@ -15,15 +16,6 @@ constexpr int last_line_of_page = 57;
 // The header's five lines, counted at the top of every page.
 constexpr int header_lines = 5;
 constexpr std::size_t name_limit = sizeof(ListingState{}.listing_name) - 1;  // 63
-
-bool equals_ignoring_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
 
 // The p key's question in its box over the middle of the list, and the typed answer.
 // False when no usable name came back (nothing typed, or a line the console refused).
@@ -40,7 +32,7 @@ bool ask_listing_name(Program& p) {
     }
     name[name_limit] = '\0';
     if (name[0] == '\0') return false;
-    if (equals_ignoring_case(name, "prn")) p.listing.print_to_printer = 1;
+    if (equal_ignoring_case(name, "prn")) p.listing.print_to_printer = 1;
     return true;
 }
 
@@ -73,15 +65,16 @@ bool write_listing_file(Program& p) {
 
 }  // namespace
 
-void write_listing(Program& p, int user_command) {
+void write_listing(Program& p, ListingPurpose purpose) {
     ListingState& l = p.listing;
+    const bool user_command = purpose == ListingPurpose::user_command;
     bool ready = true;
-    if (user_command != 0) {
+    if (user_command) {
         std::strcpy(l.listing_name, "velkuser.fil");
     } else {
         ready = ask_listing_name(p);
     }
-    if (ready && write_listing_file(p) && user_command != 0) {
+    if (ready && write_listing_file(p) && user_command) {
         // The batch file's result is not looked at: velkuser.fil goes whatever it did.
         p.platform.dos.run_command("velkuser.bat");
         p.platform.dos.delete_file(l.listing_name);

@@ -6,8 +6,11 @@
 
 namespace velk {
 
-// 1 for the user command (u key), 0 for printing (p key).
-void write_listing(Program& p, int user_command);
+// What a listing is written for: printing (p key: a typed name or the printer) or the user
+// command (u key: velkuser.fil, then velkuser.bat).
+enum class ListingPurpose { print, user_command };
+
+void write_listing(Program& p, ListingPurpose purpose);
 void write_listing_header(Program& p, TextHandle file);
 
 }  // namespace velk

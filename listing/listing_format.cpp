@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "listing/listing.h"
+#include "platform/dos_names.h"
 
 namespace velk {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 // A printed page whose entries brought the line counter this far gets one more empty line
 // before the summary.
 constexpr int extra_line_above = 55;
-
-void lower_letters(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-}
 
 }  // namespace
 
@@ -55,13 +51,13 @@ void write_listing_header(Program& p, TextHandle file) {
 
 void format_listing_line(const Program& p, const FileEntry& entry, char* line, std::size_t room) {
     // A directory shows the space of its one cluster under both TOTAL and WASTE.
-    const bool directory = std::strcmp(entry.waste_text, "...dir...") == 0;
+    const bool directory = is_directory(entry);
     const char* total = directory ? p.table.cluster_text : entry.total_text;
     const char* waste = directory ? p.table.cluster_text : entry.waste_text;
     std::snprintf(line, room, "    %-8s %-3s%c  %9s %9s %9s  %-5.1f  %6s   %8s", entry.name,
                   entry.ext, entry.flag_char, entry.size_text, total, waste,
                   static_cast<double>(entry.efficiency), entry.time_text, entry.date_text);
-    if (p.control.lower_case != 0) lower_letters(line);
+    if (p.control.lower_case != 0) lower_ascii_in_place(line);
 }
 
 void write_listing_end(Program& p, TextHandle file, int line_count) {

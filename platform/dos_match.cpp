@@ -1,10 +1,11 @@
 // DOS wildcard matching over the 8+3 field form.
 #include "platform/dos_match.h"
 
+#include "platform/dos.h"
+#include "platform/dos_names.h"
+
 namespace velk {
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Fills one field from `part`: '*' turns the rest into '?', and stops the field.
 void fill_field(std::string_view part, char* field, std::size_t width) {
@@ -15,7 +16,7 @@ void fill_field(std::string_view part, char* field, std::size_t width) {
             while (out < width) field[out++] = '?';
             break;
         }
-        field[out++] = upper(c);
+        field[out++] = upper_ascii(c);
     }
 }
 
@@ -47,6 +48,11 @@ bool dos_match(const FcbName& p, std::string_view name) {
     for (std::size_t i = 0; i < p.size(); ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;
+}
+
+bool find_mask_admits(uint8_t attrib, uint8_t mask) {
+    constexpr uint8_t special = attr_hidden | attr_system | attr_directory | attr_volume;
+    return (attrib & special & ~mask) == 0;
 }
 
 }  // namespace velk

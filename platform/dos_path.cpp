@@ -1,16 +1,18 @@
 // Parsing of DOS path text into drive, root flag and components.
 #include "platform/dos_path.h"
 
+#include "platform/dos_names.h"
+
 namespace velk {
+
+char drive_letter_of(std::string_view text) {
+    return text.size() >= 2 && text[1] == ':' ? upper_ascii(text[0]) : '\0';
+}
 
 DosPath parse_dos_path(std::string_view text) {
     DosPath path;
-    if (text.size() >= 2 && text[1] == ':') {
-        char d = text[0];
-        if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 'a' + 'A');
-        path.drive = d;
-        text.remove_prefix(2);
-    }
+    path.drive = drive_letter_of(text);
+    if (text.size() >= 2 && text[1] == ':') text.remove_prefix(2);
     path.absolute = !text.empty() && is_dos_separator(text[0]);
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {

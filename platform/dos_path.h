@@ -17,6 +17,10 @@ struct DosPath {
 
 inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
 
+// The drive that a path or pattern names before its colon, upper-cased ("c:*.*" gives 'C');
+// 0 when it names none.
+char drive_letter_of(std::string_view text);
+
 DosPath parse_dos_path(std::string_view text);
 
 // The path without its last component (the directory part, drive and final separator kept)

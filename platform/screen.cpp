@@ -74,7 +74,7 @@ void scroll_window(Platform& p, int top, int left, int bottom, int right, int co
     const int height = bottom - top + 1;
     if (count <= 0 || count >= height) count = height;
     const uint8_t a = static_cast<uint8_t>(attr);
-    if (direction == 7) {
+    if (direction == scroll_down) {
         for (int row = bottom; row >= top; --row)
             for (int col = left; col <= right; ++col) {
                 const int from = row - count;
@@ -93,7 +93,7 @@ void scroll_window(Platform& p, int top, int left, int bottom, int right, int co
 }
 
 void clear_screen_area(Platform& p, int last_row, int cols) {
-    scroll_window(p, 0, 0, last_row, cols - 1, 0, 6, p.saved_attr);
+    scroll_window(p, 0, 0, last_row, cols - 1, 0, scroll_up, p.saved_attr);
     set_cursor(p, 0, 0);
 }
 
@@ -104,7 +104,7 @@ void put_chars(Platform& p, uint8_t ch, int count, int attr) {
 }
 
 void draw_box(Platform& p, int top, int left, int bottom, int right, int fill_attr, int line_attr) {
-    scroll_window(p, top, left, bottom, right, 0, 6, fill_attr);
+    scroll_window(p, top, left, bottom, right, 0, scroll_up, fill_attr);
     const int inner = right - left - 1;
     if (inner > 0) {
         set_cursor(p, top, left + 1);

@@ -23,7 +23,10 @@ void get_cursor(Platform& p, int& row, int& col);
 uint16_t hide_cursor(Platform& p);
 void set_cursor_shape(Platform& p, uint16_t shape);
 
-// Scrolls the rectangle by `count` rows, up for direction 6 and down for 7; count 0 blanks it.
+// The BIOS scroll directions (the function numbers of the video service).
+inline constexpr int scroll_up = 6;
+inline constexpr int scroll_down = 7;
+// Scrolls the rectangle by `count` rows, up or down; count 0 blanks it.
 void scroll_window(Platform& p, int top, int left, int bottom, int right, int count, int direction,
                    int attr);
 // Blanks rows 0..last_row, columns 0..cols-1 in saved_attr; cursor to 0,0.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 
 namespace velk {
@@ -22,9 +23,9 @@ constexpr std::size_t entry_line_length = 39;
 void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t capacity) {
     const char* figure = e.size_text;
     switch (p.control.size_mode) {
-        case 1: figure = e.waste_text; break;
-        case 2: figure = e.total_text; break;
-        case 4: {
+        case size_mode_waste: figure = e.waste_text; break;
+        case size_mode_total: figure = e.total_text; break;
+        case size_mode_all: {
             if (e.kind_mark == 'x') {
                 std::snprintf(line, capacity, "%-8s %-3s%c %9llu  %8llu  %4.1f", e.name, e.ext,
                               e.flag_char, 0ULL,
@@ -48,11 +49,6 @@ void format_entry(const Program& p, const FileEntry& e, char* line, std::size_t 
                   e.time_text, e.date_text);
 }
 
-void lower_case_in_place(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-}
-
 }  // namespace
 
 void draw_entry(Program& p, int attr) {
@@ -62,18 +58,34 @@ void draw_entry(Program& p, int attr) {
     format_entry(p, p.table.entries[index], line, sizeof p.screen.entry_line);
     // A figure too wide for its field never reaches the divider or the other column.
     if (std::strlen(line) > entry_line_length) line[entry_line_length] = '\0';
-    if (p.control.lower_case != 0) lower_case_in_place(line);
+    if (p.control.lower_case != 0) lower_ascii_in_place(line);
     put_text(p.platform, p.control.bios_output, attr, line);
+}
+
+void draw_entry_at(Program& p, int index, int row, int col) {
+    FileEntry& e = p.table.entries[index];
+    e.row = static_cast<uint8_t>(row);
+    e.col = static_cast<uint8_t>(col);
+    set_cursor(p.platform, row, col);
+    p.screen.draw_index = static_cast<int16_t>(index);
+    draw_entry(p, e.colour);
+}
+
+void draw_stored_entry(Program& p, int index, int attr) {
+    const FileEntry& e = p.table.entries[index];
+    set_cursor(p.platform, e.row, e.col);
+    p.screen.draw_index = static_cast<int16_t>(index);
+    draw_entry(p, attr);
 }
 
 void draw_page(Program& p) {
     ControlState& c = p.control;
     ScreenState& s = p.screen;
     const int last_list_row = c.last_row - 4;
-    scroll_window(p.platform, first_list_row, 0, last_list_row, left_area_last_col, 0, 6,
+    scroll_window(p.platform, first_list_row, 0, last_list_row, left_area_last_col, 0, scroll_up,
                   c.colour_normal);
     scroll_window(p.platform, first_list_row, right_area_first_col, last_list_row,
-                  c.screen_width - 1, 0, 6, c.colour_normal);
+                  c.screen_width - 1, 0, scroll_up, c.colour_normal);
 
     if (page_size(p) > p.table.entry_count) c.end_index = p.table.entry_count;
 
@@ -82,11 +94,7 @@ void draw_page(Program& p) {
     s.drawn_count = 0;
     s.draw_index = c.top_index;
     while (s.draw_index < c.end_index && s.draw_index >= 0 && s.draw_index < table_capacity) {
-        FileEntry& e = p.table.entries[s.draw_index];
-        set_cursor(p.platform, row, col);
-        e.row = static_cast<uint8_t>(row);
-        e.col = static_cast<uint8_t>(col);
-        draw_entry(p, e.colour);
+        draw_entry_at(p, s.draw_index, row, col);
         ++s.drawn_count;
         if (++row == last_list_row + 1) {
             row = first_list_row;

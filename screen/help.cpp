@@ -4,6 +4,7 @@
 // covered. The caller draws the page again, which removes the box.
 #include "screen/help.h"
 
+#include "platform/scan_codes.h"
 #include "platform/screen.h"
 #include "screen/help_text.h"
 #include "screen/title.h"
@@ -19,8 +20,6 @@ constexpr int title_row = 4;
 constexpr int title_col = 12;
 constexpr int first_text_row = 5;
 constexpr int text_col = 10;
-constexpr int key_pgup = 73;
-constexpr int key_pgdn = 81;
 
 void put_part(Program& p, int attr, const char* text) {
     put_text(p.platform, p.control.bios_output, attr, text);
@@ -44,9 +43,9 @@ void run_help(Program& p, int number) {
     for (;;) {
         show_page(p, help_pages[number - 1]);
         const int key = read_key(p.platform);
-        if (number == 1 && key == key_pgdn) {
+        if (number == 1 && key == k_pgdn) {
             number = 2;
-        } else if (number == 2 && key == key_pgup) {
+        } else if (number == 2 && key == k_pgup) {
             number = 1;
         } else {
             draw_divider(p);

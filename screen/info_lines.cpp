@@ -41,7 +41,7 @@ void set_info_texts(Program& p) {
 void draw_info_lines(Program& p) {
     const ControlState& c = p.control;
     const int first_row = c.last_row - 3;
-    scroll_window(p.platform, first_row, 0, c.last_row - 1, c.screen_width - 1, 0, 6,
+    scroll_window(p.platform, first_row, 0, c.last_row - 1, c.screen_width - 1, 0, scroll_up,
                   c.colour_frame);
     const int page = p.screen.info_page;
     if (page < 1 || page > 4) return;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 
@@ -21,10 +22,10 @@ constexpr uint8_t single_line = 179;
 // The label of each size mode; all are 24 characters, so one covers another exactly.
 const char* size_label(int size_mode) {
     switch (size_mode) {
-        case 0: return " F1: help DOS           ";
-        case 1: return " F1: help WASTE         ";
-        case 2: return " F1: help TOTAL         ";
-        case 4: return " F1: help SIZE/WASTE/EFF";
+        case size_mode_dos: return " F1: help DOS           ";
+        case size_mode_waste: return " F1: help WASTE         ";
+        case size_mode_total: return " F1: help TOTAL         ";
+        case size_mode_all: return " F1: help SIZE/WASTE/EFF";
         default: return "";
     }
 }
@@ -62,11 +63,6 @@ void compute_title_path(Program& p) {
     if (p.control.dir_changed == 0) copy_prefix(s.first_list_dir, s.title_path, before, false);
 }
 
-void upper_case_in_place(char* text) {
-    for (; *text != '\0'; ++text)
-        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}
-
 }  // namespace
 
 void draw_divider(Program& p) {
@@ -84,7 +80,7 @@ void draw_title(Program& p) {
 
     set_cursor(pf, 0, 0);
     put_text(pf, c.bios_output, c.colour_frame, "VELK 9.1 ");
-    upper_case_in_place(p.screen.title_path);
+    upper_ascii_in_place(p.screen.title_path);
     put_text(pf, c.bios_output, c.colour_frame, p.screen.title_path);
     put_text(pf, c.bios_output, c.colour_new, size_label(c.size_mode));
 

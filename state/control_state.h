@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dos.h"
+#include "state/modes.h"
 
 namespace velk {
 
@@ -15,7 +16,7 @@ struct ControlState {
     int16_t colour_frame = 15;
     int16_t date_style = 3;
     int16_t fixed_rows = 1;
-    int16_t sort_mode = 9;
+    int16_t sort_mode = sort_mode_none;
     int16_t colour_marked = 1;
     int16_t colour_cursor = 0x70;
 
@@ -37,7 +38,7 @@ struct ControlState {
     int16_t end_index = 0;
     int16_t redraw_after_up = 0;
     int16_t redraw_after_down = 0;
-    int16_t size_mode = 0;
+    int16_t size_mode = size_mode_dos;
 
     // Active-file cursor.
     int16_t active_mode = 0;

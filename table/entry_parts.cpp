@@ -10,8 +10,6 @@
 namespace velk {
 namespace {
 
-constexpr char dir_text[] = "...dir...";
-
 FileEntry& current_entry(Program& p) { return p.table.entries[p.table.entry_count]; }
 
 bool is_dot_dot(const char* name) { return name[0] == '.' && name[1] == '.'; }

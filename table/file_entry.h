@@ -6,12 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos.h"
 
 namespace velk {
 
 inline constexpr int table_capacity = 675;
+
+// The text that a directory shows in its size, total and waste columns.
+inline constexpr char dir_text[] = "...dir...";
 
 struct FileEntry {
     char name[9] = {};
@@ -39,6 +43,11 @@ struct FileEntry {
     uint64_t waste_value = 0;
     uint64_t total_value = 0;
 };
+
+// Whether the entry is a directory: the scan gives a directory dir_text for its size.
+inline bool is_directory(const FileEntry& e) {
+    return std::strncmp(e.size_text, dir_text, sizeof e.size_text) == 0;
+}
 
 // Program-wide state of the file table subsystem (table, scan, space figures).
 struct TableState {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"
@@ -20,8 +21,8 @@ void show_listing(Program& p) {
     const int right = c.screen_width - 1;
 
     apply_sort(p);
-    scroll_window(pl, 0, 0, 2, right, 0, 6, c.colour_frame);
-    scroll_window(pl, 3, 0, c.last_row - 3, right, 0, 6, c.colour_normal);
+    scroll_window(pl, 0, 0, 2, right, 0, scroll_up, c.colour_frame);
+    scroll_window(pl, 3, 0, c.last_row - 3, right, 0, scroll_up, c.colour_normal);
     draw_title(p);
 
     c.top_index = 0;
@@ -29,13 +30,12 @@ void show_listing(Program& p) {
 
     // The listed drive is the first letter of the title path. With no drive on the command
     // line that is always "another" drive, so every scan reads the figures afresh.
-    char letter = p.screen.title_path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = upper_ascii(p.screen.title_path[0]);
     p.table.drive_number = static_cast<int16_t>(static_cast<unsigned char>(letter) - 64);
     if (p.table.drive_number != c.arg_drive) read_disk_space(p);
 
     build_summary(p);
-    scroll_window(pl, c.last_row - 2, 0, c.last_row - 1, right, 0, 6, c.colour_frame);
+    scroll_window(pl, c.last_row - 2, 0, c.last_row - 1, right, 0, scroll_up, c.colour_frame);
     draw_page(p);
     draw_info_lines(p);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/dos_path.h"
 #include "platform/screen.h"
 #include "screen/title.h"
 #include "table/refresh.h"
@@ -30,9 +31,7 @@ void reset_counters(TableState& t) {
 
 // The drive that file_spec names (1 = A:), 0 for the default drive.
 int16_t drive_of_file_spec(const char* pattern) {
-    if (pattern[0] == '\0' || pattern[1] != ':') return 0;
-    char letter = pattern[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = drive_letter_of(pattern);
     if (letter < 'A' || letter > 'Z') return 0;
     return static_cast<int16_t>(letter - 'A' + 1);
 }
@@ -85,7 +84,7 @@ void scan_directory(Program& p) {
     read_disk_space(p);
     read_entry(p);
 
-    if (c.sort_mode != 9) {
+    if (c.sort_mode != sort_mode_none) {
         clear_screen_area(p.platform, c.last_row, c.screen_width);
         set_cursor(p.platform, 10, 0);
         put_text(p.platform, c.bios_output, c.colour_frame, "Sorting ..");

@@ -90,34 +90,29 @@ void sort_by(Program& p, SortKey key, int forward_mode, bool forward_descending)
     p.control.active_index = 0;
     if (p.control.sort_mode == forward_mode)
         sort_table(p, key, forward_descending);
-    else if (p.control.sort_mode == forward_mode + 10)
+    else if (p.control.sort_mode == forward_mode + sort_reversed)
         sort_table(p, key, !forward_descending);
 }
 
 }  // namespace
 
-void sort_by_name(Program& p) { sort_by(p, SortKey::name, 1, false); }
-void sort_by_size(Program& p) { sort_by(p, SortKey::size, 2, false); }
-void sort_by_ext(Program& p) { sort_by(p, SortKey::ext, 3, false); }
-void sort_by_age(Program& p) { sort_by(p, SortKey::age, 4, true); }
-void sort_by_attrib(Program& p) { sort_by(p, SortKey::attrib, 5, true); }
-void sort_by_efficiency(Program& p) { sort_by(p, SortKey::efficiency, 6, true); }
+void sort_by_name(Program& p) { sort_by(p, SortKey::name, sort_mode_name, false); }
+void sort_by_size(Program& p) { sort_by(p, SortKey::size, sort_mode_size, false); }
+void sort_by_ext(Program& p) { sort_by(p, SortKey::ext, sort_mode_ext, false); }
+void sort_by_age(Program& p) { sort_by(p, SortKey::age, sort_mode_age, true); }
+void sort_by_attrib(Program& p) { sort_by(p, SortKey::attrib, sort_mode_attrib, true); }
+void sort_by_efficiency(Program& p) { sort_by(p, SortKey::efficiency, sort_mode_efficiency, true); }
 
-void apply_sort(Program& p) {
-    switch (p.control.sort_mode) {
-        case 1:
-        case 11: sort_by_name(p); break;
-        case 2:
-        case 12: sort_by_size(p); break;
-        case 3:
-        case 13: sort_by_ext(p); break;
-        case 4:
-        case 14: sort_by_age(p); break;
-        case 5:
-        case 15: sort_by_attrib(p); break;
-        case 6:
-        case 16: sort_by_efficiency(p); break;
-        default: break;
+bool apply_sort(Program& p) {
+    const int mode = p.control.sort_mode;
+    switch (mode >= sort_reversed ? mode - sort_reversed : mode) {
+        case sort_mode_name: sort_by_name(p); return true;
+        case sort_mode_size: sort_by_size(p); return true;
+        case sort_mode_ext: sort_by_ext(p); return true;
+        case sort_mode_age: sort_by_age(p); return true;
+        case sort_mode_attrib: sort_by_attrib(p); return true;
+        case sort_mode_efficiency: sort_by_efficiency(p); return true;
+        default: return false;
     }
 }
 

@@ -12,7 +12,8 @@ void sort_by_ext(Program& p);
 void sort_by_age(Program& p);
 void sort_by_attrib(Program& p);
 void sort_by_efficiency(Program& p);
-// Sorts by the current sort_mode; 9 and unknown values leave the order.
-void apply_sort(Program& p);
+// Sorts by the current sort_mode, forwards or reversed; true when the mode names a sort.
+// sort_mode_none and unknown values leave the order (and give false).
+bool apply_sort(Program& p);
 
 }  // namespace velk

@@ -32,14 +32,10 @@ Key pack_text(const unsigned char* bytes) {
     return key;
 }
 
-bool is_directory_size(const FileEntry& e) {
-    return std::strncmp(e.size_text, "...dir...", sizeof e.size_text) == 0;
-}
-
 // The size column that the size sort orders by: the DOS size, the waste or the total.
 uint64_t size_column(const FileEntry& e, int size_mode) {
-    if (size_mode == 0) return e.size_value;
-    if (size_mode == 1 || size_mode == 4) return e.waste_value;
+    if (size_mode == size_mode_dos) return e.size_value;
+    if (size_mode == size_mode_waste || size_mode == size_mode_all) return e.waste_value;
     return e.total_value;
 }
 
@@ -72,7 +68,7 @@ Key build_key(const FileEntry& e, SortKey kind, int size_mode) {
             return pack_text(bytes);
         case SortKey::size:
             // A directory is below every file, a file of 0 bytes included.
-            if (is_directory_size(e)) return Key{0, 0, 0};
+            if (is_directory(e)) return Key{0, 0, 0};
             return Key{1, size_column(e, size_mode), 0};
         case SortKey::attrib: return Key{static_cast<uint64_t>(e.attrib + 32768), 0, 0};
         case SortKey::efficiency: return Key{float_order(e.efficiency), 0, 0};

@@ -27,8 +27,8 @@ constexpr int summary_first_line = 6;
 
 // Whole percent of `part` in `whole` (part <= whole), truncated, for any 64-bit values.
 uint64_t whole_percent(uint64_t part, uint64_t whole) {
-    __extension__ using wide = unsigned __int128;
-    return static_cast<uint64_t>(static_cast<wide>(part) * 100u / whole);
+    __extension__ using Wide = unsigned __int128;
+    return static_cast<uint64_t>(static_cast<Wide>(part) * 100u / whole);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void show_key(Platform& p, int scan, int count) {
     std::snprintf(text, sizeof text, "%3d (key %d)  ", scan, count);
     set_cursor(p, 4, 12);
     put_text(p, 1, 0x1F, text);
-    scroll_window(p, 10, 0, 20, 19, 1, 6, 0x02);
+    scroll_window(p, 10, 0, 20, 19, 1, scroll_up, 0x02);
     std::snprintf(text, sizeof text, "scan %d", scan);
     set_cursor(p, 20, 0);
     put_text(p, 0, 0x0A, text);

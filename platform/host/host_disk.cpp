@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -33,10 +34,10 @@ int open_regular(HostTarget& target) {
 }  // namespace
 
 int HostDos::disk_free(int drive, DiskFigures& figures) {
-    if (drive != 0 && drive != 3) return 15;
+    if (drive != 0 && drive != 3) return dos_invalid_drive;
     struct statvfs vfs {};
     const int rc = snapshot_ ? fstatvfs(snapshot_->dir_fd, &vfs) : statvfs(".", &vfs);
-    if (rc != 0) return 15;
+    if (rc != 0) return dos_invalid_drive;
     // The fundamental block size is f_frsize; f_bavail counts blocks of that size.
     const uint64_t block = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     figures.cluster_bytes = block;

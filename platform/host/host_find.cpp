@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
@@ -15,13 +16,6 @@ namespace velk {
 namespace {
 
 constexpr uint8_t handle_magic[4] = {'V', 'H', 'S', '1'};
-constexpr uint8_t hidden_system_directory = attr_hidden | attr_system | attr_directory;
-
-// Plain files always match; hidden, system and directory entries only when the mask has
-// every one of their bits.
-bool mask_admits(uint8_t attrib, uint8_t mask) {
-    return (attrib & hidden_system_directory & ~mask) == 0;
-}
 
 void put_handle(FindRecord& record, uint64_t generation, uint32_t position) {
     std::memset(record.search_state, 0, sizeof record.search_state);
@@ -64,20 +58,20 @@ bool matches_every_name(const FcbName& pattern) {
 }  // namespace
 
 int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    if (pattern == nullptr) return 2;
+    if (pattern == nullptr) return dos_file_not_found;
     const SplitPath split = split_last_component(pattern);
-    if (split.last.empty()) return 2;
+    if (split.last.empty()) return dos_file_not_found;
     const DosPath dir = parse_dos_path(split.directory);
     std::vector<std::string> host, dos;
     if (!base_host_parts(dir, host) || !resolve_components(host, dir.parts) || !dos_form(host, dos))
-        return 3;
+        return dos_path_not_found;
 
     auto snap = std::make_unique<HostSnapshot>();
     snap->host_path = host_path_of(host);
     snap->dos_path = join_dos_path('C', dos);
     snap->dos_parts = std::move(dos);
     snap->dir_fd = open(snap->host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (snap->dir_fd < 0) return 3;
+    if (snap->dir_fd < 0) return dos_path_not_found;
 
     if (!host.empty()) {
         struct stat self {
@@ -105,7 +99,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
     snap->own.assign(snap->host_names.size(), false);
 
     const auto admits = [&](std::size_t i) {
-        return !snap->dos_names[i].empty() && mask_admits(snap->props[i].attrib, mask);
+        return !snap->dos_names[i].empty() && find_mask_admits(snap->props[i].attrib, mask);
     };
     if (has_wildcards(split.last)) {
         const FcbName wanted = fcb_form(split.last);
@@ -117,7 +111,7 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
         const std::size_t i = find_component(split.last, snap->host_names, snap->dos_names);
         if (i != no_component && admits(i)) snap->matches.push_back(i);
     }
-    if (snap->matches.empty()) return 18;
+    if (snap->matches.empty()) return dos_no_more_files;
 
     snap->generation = ++generation_;
     snapshot_ = std::move(snap);
@@ -127,12 +121,14 @@ int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
 }
 
 int HostDos::find_next(FindRecord& record) {
-    if (!snapshot_ || std::memcmp(record.search_state, handle_magic, 4) != 0) return 18;
+    if (!snapshot_ || std::memcmp(record.search_state, handle_magic, 4) != 0)
+        return dos_no_more_files;
     uint64_t generation = 0;
     uint32_t position = 0;
     std::memcpy(&generation, record.search_state + 4, sizeof generation);
     std::memcpy(&position, record.search_state + 12, sizeof position);
-    if (generation != snapshot_->generation || position >= snapshot_->matches.size()) return 18;
+    if (generation != snapshot_->generation || position >= snapshot_->matches.size())
+        return dos_no_more_files;
     fill_record(record, *snapshot_, snapshot_->matches[position]);
     put_handle(record, generation, position + 1);
     return 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
@@ -181,28 +182,29 @@ bool current_dos_directory(std::string& out) {
 }
 
 int HostDos::current_directory(int drive, char* buffer, std::size_t capacity) {
-    if (drive != 0 && drive != 3) return 15;
+    if (drive != 0 && drive != 3) return dos_invalid_drive;
     std::string dos;
-    if (!current_dos_directory(dos)) return 15;
-    return copy_fitting(dos, buffer, capacity) ? 0 : 15;
+    if (!current_dos_directory(dos)) return dos_invalid_drive;
+    return copy_fitting(dos, buffer, capacity) ? 0 : dos_invalid_drive;
 }
 
 int HostDos::change_directory(const char* path) {
-    if (path == nullptr || path[0] == '\0') return 3;
+    if (path == nullptr || path[0] == '\0') return dos_path_not_found;
     HostTarget target;
     if (locate(path, target) && target.snapshot != nullptr) {
         // An entry of the listed directory: the one listed, or none.
-        if (!target.found || !identity_holds(target)) return 3;
+        if (!target.found || !identity_holds(target)) return dos_path_not_found;
         const int fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return 3;
+        if (fd < 0) return dos_path_not_found;
         const int rc = fchdir(fd);
         ::close(fd);
-        return rc == 0 ? 0 : 3;
+        return rc == 0 ? 0 : dos_path_not_found;
     }
     const DosPath parsed = parse_dos_path(path);
     std::vector<std::string> host;
-    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;
-    return chdir(host_path_of(host).c_str()) == 0 ? 0 : 3;
+    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts))
+        return dos_path_not_found;
+    return chdir(host_path_of(host).c_str()) == 0 ? 0 : dos_path_not_found;
 }
 
 bool HostDos::directory_dos_form(const std::vector<std::string>& host_parts,
@@ -216,12 +218,13 @@ bool HostDos::directory_dos_form(const std::vector<std::string>& host_parts,
 
 int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';
-    if (path == nullptr || path[0] == '\0') return 3;
+    if (path == nullptr || path[0] == '\0') return dos_path_not_found;
     const SplitPath split = split_last_component(path);
     const bool whole = split.last.empty() || split.last == "." || split.last == "..";
     const DosPath parsed = parse_dos_path(whole ? std::string_view(path) : split.directory);
     std::vector<std::string> host, dos;
-    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts)) return 3;
+    if (!base_host_parts(parsed, host) || !resolve_components(host, parsed.parts))
+        return dos_path_not_found;
     std::string last;
     if (!whole) {
         std::string name;
@@ -231,7 +234,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
             last = upper_ascii(split.last);  // a pattern, or a name still to be created
         }
     }
-    if (!directory_dos_form(host, dos)) return 3;
+    if (!directory_dos_form(host, dos)) return dos_path_not_found;
     if (!last.empty()) dos.push_back(last);
     const std::string text = join_dos_path('C', dos);
     if (copy_fitting(text, buffer, capacity)) return 0;
@@ -240,7 +243,7 @@ int HostDos::full_path(const char* path, char* buffer, std::size_t capacity) {
         std::memcpy(buffer, text.data(), capacity - 1);
         buffer[capacity - 1] = '\0';
     }
-    return 3;
+    return dos_path_not_found;
 }
 
 }  // namespace velk

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -150,7 +151,7 @@ void HostDos::write_text(TextHandle handle, const char* text) {
 
 int HostDos::close_text(TextHandle handle) {
     if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size() || !writers_[handle])
-        return 1;
+        return dos_failed;
     std::unique_ptr<TextWriter> w = std::move(writers_[handle]);
     while (!writers_.empty() && !writers_.back()) writers_.pop_back();
     w->flush();
@@ -163,12 +164,12 @@ int HostDos::close_text(TextHandle handle) {
         }
         w->printer_pid = -1;
         const bool printed = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return (!w->failed && printed) ? 0 : 1;
+        return (!w->failed && printed) ? 0 : dos_failed;
     }
     if (fsync(w->fd) != 0) w->failed = true;
     if (::close(w->fd) != 0) w->failed = true;
     w->fd = -1;
-    if (w->failed || !put_in_place(*w)) return 1;  // the destructor removes the temporary
+    if (w->failed || !put_in_place(*w)) return dos_failed;  // the destructor removes the temporary
     w->temp_name.clear();
     record_written(*w);
     return 0;

@@ -12,60 +12,9 @@ namespace velk {
 
 namespace {
 
-constexpr std::string_view dos_punctuation = "$%'-_@~`!(){}^#&";
-
-// Which bytes a DOS name may hold, by byte.
-struct DosNameChars {
-    bool valid[256] = {};
-    constexpr DosNameChars() {
-        for (int c = 'A'; c <= 'Z'; ++c) valid[c] = true;
-        for (int c = '0'; c <= '9'; ++c) valid[c] = true;
-        for (char c : dos_punctuation) valid[static_cast<unsigned char>(c)] = true;
-    }
-};
-constexpr DosNameChars dos_name_chars;
-
-}  // namespace
-
-bool is_dos_name_char(unsigned char c) { return dos_name_chars.valid[c]; }
-
-bool is_valid_short_name(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    const std::size_t base = std::min(dot, name.size());
-    const std::size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
-    if (base == 0 || base > 8 || (dot != std::string_view::npos && (ext == 0 || ext > 3)))
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (i != dot && !is_dos_name_char(static_cast<unsigned char>(name[i])))
-            return false;  // a second dot too
-    return true;
-}
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-namespace {
-
 // `name` upper-cased into `upper`; true when that is a valid 8.3 name.
 bool upper_short_form(std::string_view name, std::string& upper) {
-    upper.assign(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    upper = upper_ascii(name);
     return is_valid_short_name(upper);
 }
 

@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace velk {
+#include "platform/dos_names.h"
 
-// A to Z, 0 to 9 and $ % ' - _ @ ~ ` ! ( ) { } ^ # &.
-bool is_dos_name_char(unsigned char c);
-// 1 to 8 valid characters, optionally a dot and 1 to 3 valid characters.
-bool is_valid_short_name(std::string_view name);
-std::string upper_ascii(std::string_view text);
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+namespace velk {
 
 // The DOS names of `host_names` (one directory, in any order), in the same order. "." and
 // ".." keep their names. An entry whose alias cannot be formed gets an empty name.

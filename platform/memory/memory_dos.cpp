@@ -6,7 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
 
 namespace velk {
 
@@ -53,52 +56,21 @@ struct MemoryDos::Writer {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
-std::string upper_text(std::string text) {
-    for (char& c : text) c = upper(c);
-    return text;
-}
-
-// 1 to 8 characters, optionally a dot and 1 to 3 more; no separators, colons or wildcards.
-bool valid_dos_name(const std::string& name) {
-    if (name.empty() || name.find_first_of("\\/:*?") != std::string::npos) return false;
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return name.size() <= 8;
-    if (dot == 0 || dot > 8 || name.find('.', dot + 1) != std::string::npos) return false;
-    const std::size_t ext = name.size() - dot - 1;
-    return ext >= 1 && ext <= 3;
-}
+// A new entry's name: a valid 8.3 name in any case.
+bool valid_dos_name(std::string_view name) { return is_valid_short_name(upper_ascii(name)); }
 
 MemoryDos::Node* child_named(const MemoryDos::Node& dir, const std::string& name) {
     for (const auto& c : dir.children)
-        if (same_name(c->name, name)) return c.get();
+        if (equal_ignoring_case(c->name, name)) return c.get();
     return nullptr;
-}
-
-std::string joined(char letter, const std::vector<std::string>& parts) {
-    std::string text{letter, ':', '\\'};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += '\\';
-        text += parts[i];
-    }
-    return text;
 }
 
 // Copies `text` when it fits with its terminator; otherwise fails and leaves an empty text.
 int copy_out(const std::string& text, char* buffer, std::size_t capacity) {
-    if (capacity == 0) return 1;
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         buffer[0] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -112,13 +84,6 @@ FindRecord record_of(const std::string& name, const MemoryDos::Node& node) {
     r.find_size = node.is_dir() ? 0 : node.size;
     std::memcpy(r.find_name, name.c_str(), name.size() + 1);
     return r;
-}
-
-// Plain files always match; hidden, system, directory and volume entries only when every one
-// of those bits they carry is in the mask.
-bool mask_admits(uint8_t attr, uint8_t mask) {
-    const uint8_t special = attr & (attr_hidden | attr_system | attr_directory | attr_volume);
-    return (special & ~mask) == 0;
 }
 
 void put_u32(uint8_t* at, uint32_t value) {
@@ -146,35 +111,16 @@ MemoryDos::~MemoryDos() = default;
 
 MemoryDos::Drive* MemoryDos::drive_of_letter(char letter) const {
     for (const auto& d : drives_)
-        if (d->letter == upper(letter)) return d.get();
+        if (d->letter == upper_ascii(letter)) return d.get();
     return nullptr;
 }
 
 bool MemoryDos::locate(const std::string& path, Location& where) const {
-    std::size_t at = 0;
-    where.drive = current_;
-    if (path.size() >= 2 && path[1] == ':') {
-        where.drive = drive_of_letter(path[0]);
-        at = 2;
-    }
+    const DosPath parsed = parse_dos_path(path);
+    where.drive = parsed.drive == 0 ? current_ : drive_of_letter(parsed.drive);
     if (where.drive == nullptr) return false;
-    if (at < path.size() && is_separator(path[at]))
-        where.parts.clear();
-    else
-        where.parts = where.drive->cwd;
-    std::string part;
-    for (std::size_t i = at; i <= path.size(); ++i) {
-        if (i < path.size() && !is_separator(path[i])) {
-            part += path[i];
-            continue;
-        }
-        if (part == "..") {
-            if (!where.parts.empty()) where.parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            where.parts.push_back(part);
-        }
-        part.clear();
-    }
+    where.parts =
+        apply_dots(parsed.absolute ? std::vector<std::string>{} : where.drive->cwd, parsed.parts);
     return true;
 }
 
@@ -207,7 +153,7 @@ MemoryDos::Node* MemoryDos::parent_for_new(const std::string& path, std::string&
 void MemoryDos::add_drive(char letter, uint64_t cluster_bytes, uint64_t free_bytes) {
     if (drive_of_letter(letter) != nullptr) throw std::invalid_argument("drive exists");
     auto d = std::make_unique<Drive>();
-    d->letter = upper(letter);
+    d->letter = upper_ascii(letter);
     d->figures = DiskFigures{cluster_bytes, free_bytes};
     d->root.attr = attr_directory;
     drives_.push_back(std::move(d));
@@ -277,22 +223,20 @@ void MemoryDos::set_current(const std::string& dir_path) {
 // ---- Find first and find next ----
 
 int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    const std::string text = pattern;
-    std::size_t cut = text.find_last_of("\\/");
-    if (cut == std::string::npos)
-        cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;
-    const std::string dir_part = cut == std::string::npos ? "" : text.substr(0, cut + 1);
-    const std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
-    if (last.empty()) return 3;
+    if (pattern == nullptr) return dos_file_not_found;
+    const SplitPath split = split_last_component(pattern);
+    const std::string dir_part(split.directory);
+    const std::string_view last = split.last;
+    if (last.empty()) return dos_file_not_found;
 
     Location where;
-    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return 3;
-    Node* dir = resolve(joined(where.drive->letter, where.parts));
-    if (dir == nullptr || !dir->is_dir()) return 3;
+    if (!locate(dir_part.empty() ? "." : dir_part + ".", where)) return dos_path_not_found;
+    Node* dir = resolve(join_dos_path(where.drive->letter, where.parts));
+    if (dir == nullptr || !dir->is_dir()) return dos_path_not_found;
 
     Snapshot snap;
     const auto offer = [&](const std::string& name, const Node& node) {
-        if (dos_match(last, name) && mask_admits(node.attr, mask))
+        if (dos_match(last, name) && find_mask_admits(node.attr, mask))
             snap.entries.push_back(record_of(name, node));
     };
     if (dir != &where.drive->root) {
@@ -300,7 +244,7 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
         offer("..", dir->parent != &where.drive->root ? *dir->parent : *dir);
     }
     for (const auto& c : dir->children) offer(c->name, *c);
-    if (snap.entries.empty()) return 18;
+    if (snap.entries.empty()) return dos_no_more_files;
 
     where.drive->last_find = where.parts;
     where.drive->has_last_find = true;
@@ -314,9 +258,9 @@ int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record)
 int MemoryDos::find_next(FindRecord& record) {
     const uint32_t id = get_u32(record.search_state);
     const uint32_t next = get_u32(record.search_state + 4);
-    if (id == 0 || id > snapshots_.size()) return 18;
+    if (id == 0 || id > snapshots_.size()) return dos_no_more_files;
     const Snapshot& snap = snapshots_[id - 1];
-    if (next >= snap.entries.size()) return 18;
+    if (next >= snap.entries.size()) return dos_no_more_files;
     uint8_t state[sizeof record.search_state];
     std::memcpy(state, record.search_state, sizeof state);
     record = snap.entries[next];
@@ -329,14 +273,14 @@ int MemoryDos::find_next(FindRecord& record) {
 
 int MemoryDos::get_attributes(const char* path, uint16_t& attributes) {
     const Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
     attributes = node->attr;
     return 0;
 }
 
 int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
     // The directory and volume bits say what an entry is; they cannot be set or cleared.
     const uint8_t kind = node->attr & (attr_directory | attr_volume);
     node->attr = static_cast<uint8_t>((attributes & 0x27) | kind);
@@ -345,8 +289,9 @@ int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
 
 int MemoryDos::delete_file(const char* path) {
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return 2;
-    if ((node->attr & (attr_read_only | attr_directory | attr_volume)) != 0) return 5;
+    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
+    if ((node->attr & (attr_read_only | attr_directory | attr_volume)) != 0)
+        return dos_access_denied;
     auto& siblings = node->parent->children;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == node) {
@@ -371,16 +316,16 @@ int MemoryDos::current_directory(int drive, char* buffer, std::size_t capacity) 
     const Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
     if (d == nullptr || drive < 0 || drive > 26) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
-    return copy_out(joined(d->letter, d->cwd), buffer, capacity);
+    return copy_out(join_dos_path(d->letter, d->cwd), buffer, capacity);
 }
 
 int MemoryDos::change_directory(const char* path) {
     Location where;
-    if (*path == '\0' || !locate(path, where)) return 3;
+    if (*path == '\0' || !locate(path, where)) return dos_path_not_found;
     const Node* node = resolve(path);
-    if (node == nullptr || !node->is_dir()) return 3;
+    if (node == nullptr || !node->is_dir()) return dos_path_not_found;
     // Keep the names as stored, whatever case the path was typed in.
     std::vector<std::string> stored;
     for (const Node* n = node; n->parent != nullptr; n = n->parent)
@@ -393,14 +338,14 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
     Location where;
     if (!locate(path, where)) {
         if (capacity > 0) buffer[0] = '\0';
-        return 15;
+        return dos_invalid_drive;
     }
-    const std::string text = upper_text(joined(where.drive->letter, where.parts));
-    if (capacity == 0) return 1;
+    const std::string text = upper_ascii(join_dos_path(where.drive->letter, where.parts));
+    if (capacity == 0) return dos_failed;
     if (text.size() + 1 > capacity) {
         std::memcpy(buffer, text.c_str(), capacity - 1);
         buffer[capacity - 1] = '\0';
-        return 1;
+        return dos_failed;
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
@@ -408,10 +353,10 @@ int MemoryDos::full_path(const char* path, char* buffer, std::size_t capacity) {
 
 int MemoryDos::disk_free(int drive, DiskFigures& figures) {
     Drive* d = drive == 0 ? current_ : drive_of_letter(static_cast<char>('A' + drive - 1));
-    if (d == nullptr || drive < 0 || drive > 26) return 15;
+    if (d == nullptr || drive < 0 || drive > 26) return dos_invalid_drive;
     const Node* node = nullptr;
-    if (d->has_last_find) node = resolve(joined(d->letter, d->last_find));
-    if (node == nullptr) node = resolve(joined(d->letter, d->cwd));
+    if (d->has_last_find) node = resolve(join_dos_path(d->letter, d->last_find));
+    if (node == nullptr) node = resolve(join_dos_path(d->letter, d->cwd));
     for (; node != nullptr; node = node->parent) {
         if (node->own_figures) {
             figures = node->figures;
@@ -444,7 +389,7 @@ long MemoryDos::read_text_file(const char* name, char* buffer, std::size_t capac
 
 TextHandle MemoryDos::open_text_write(const char* name) {
     auto w = std::make_unique<Writer>();
-    if (same_name(name, "prn")) {
+    if (equal_ignoring_case(name, "prn")) {
         w->printer = true;
     } else {
         std::string leaf;
@@ -466,9 +411,9 @@ void MemoryDos::write_text(TextHandle handle, const char* text) {
 }
 
 int MemoryDos::close_text(TextHandle handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size()) return 1;
+    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size()) return dos_failed;
     Writer& w = *writers_[handle];
-    if (!w.open) return 1;
+    if (!w.open) return dos_failed;
     w.open = false;
     if (w.printer) {
         printer += w.bytes;
@@ -478,11 +423,11 @@ int MemoryDos::close_text(TextHandle handle) {
     if (node == nullptr) {
         std::string leaf;
         Node* parent = parent_for_new(w.path, leaf);
-        if (parent == nullptr) return 1;
+        if (parent == nullptr) return dos_failed;
         add_file(w.path, 0);
         node = resolve(w.path);
     }
-    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0) return 1;
+    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0) return dos_failed;
     node->text = w.bytes;
     node->size = w.bytes.size();
     node->attr = attr_archive;
@@ -508,7 +453,7 @@ int MemoryDos::run_cd(const std::string& argument) {
             console_text("Invalid directory\r\n");
             return 1;
         }
-        console_text(joined(d->letter, d->cwd) + "\r\n");
+        console_text(join_dos_path(d->letter, d->cwd) + "\r\n");
         return 0;
     }
     if (change_directory(argument.c_str()) != 0) {
@@ -523,8 +468,8 @@ int MemoryDos::run_command(const char* line) {
     std::string text = line;
     const std::size_t start = text.find_first_not_of(' ');
     text = start == std::string::npos ? "" : text.substr(start);
-    if (text.size() >= 2 && upper(text[0]) == 'C' && upper(text[1]) == 'D' &&
-        (text.size() == 2 || text[2] == ' ' || is_separator(text[2]) || text[2] == '.')) {
+    if (text.size() >= 2 && upper_ascii(text[0]) == 'C' && upper_ascii(text[1]) == 'D' &&
+        (text.size() == 2 || text[2] == ' ' || is_dos_separator(text[2]) || text[2] == '.')) {
         std::string argument = text.substr(2);
         const std::size_t from = argument.find_first_not_of(' ');
         const std::size_t to = argument.find_last_not_of(' ');

@@ -33,14 +33,14 @@ private:
 
 class MemoryVideo : public Video {
 public:
-    MemoryVideo() : console_(this) {}
+    MemoryVideo() : memory_console(this) {}
     AdapterInfo adapter() override { return adapter_info; }
     int read_key() override;
     void discard_typeahead() override {
         discarded += keys.size();
         keys.clear();
     }
-    Console& console() override { return console_; }
+    Console& console() override { return memory_console; }
 
     // The text of one row (code page 437 bytes, code 0 as a blank) and its attributes.
     std::string row_text(int row) const;
@@ -49,7 +49,7 @@ public:
     AdapterInfo adapter_info;
     std::deque<int> keys;  // scan codes still to come
     std::size_t discarded = 0;
-    MemoryConsole console_;
+    MemoryConsole memory_console;
 };
 
 }  // namespace velk

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/scan_codes.h"
 #include "platform/terminal/terminal_video.h"
 
 namespace velk {
@@ -87,13 +88,13 @@ bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
     };
     for (;;) {
         const BiosKey key = video_.read_bios_key();
-        if (key.scan == 28 && key.ch == 0x0D) break;
-        if (key.scan == 1) {
+        if (key.scan == k_enter && key.ch == 0x0D) break;
+        if (key.scan == k_esc) {
             while (length > 0) {
                 --length;
                 echo(length, ' ', length);
             }
-        } else if (key.scan == 14 && key.ch == 0x08) {
+        } else if (key.scan == k_backspace && key.ch == 0x08) {
             if (length > 0) {
                 --length;
                 echo(length, ' ', length);
@@ -102,7 +103,7 @@ bool TerminalConsole::type_line(char* buffer, std::size_t limit) {
             buffer[length] = static_cast<char>(key.ch);
             echo(length, static_cast<char>(key.ch), length + 1);
             ++length;
-        } else if (key.scan == 0 && length < limit) {
+        } else if (key.scan == k_none && length < limit) {
             // Its code page 437 glyph where it has one, else an inverted question mark.
             const char shown = static_cast<char>(key.ch != 0 ? key.ch : 0xA8);
             buffer[length] = shown;

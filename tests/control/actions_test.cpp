@@ -187,7 +187,7 @@ public:
 
 TEST_F(ActionsTest, PlusWhenSettingFailsChangesNoFlag) {
     fill(5, true);
-    RefusingDos refusing(video.console_);
+    RefusingDos refusing(video.memory_console);
     refusing.add_drive('C', 2048, 1'000'000);
     refusing.add_dir("C:\\DOS");
     refusing.add_file("C:\\DOS\\F002.TXT", 102);

@@ -16,6 +16,7 @@
 #include "control/startup.h"
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "platform/scan_codes.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"
@@ -23,42 +24,6 @@
 #include "state/program.h"
 
 namespace velk {
-
-// Scan codes of the keys the tests press.
-enum Key : int {
-    k_esc = 1,
-    k_percent = 6,
-    k_plus = 13,
-    k_tab = 15,
-    k_w = 17,
-    k_e = 18,
-    k_r = 19,
-    k_t = 20,
-    k_y = 21,
-    k_u = 22,
-    k_p = 25,
-    k_enter = 28,
-    k_a = 30,
-    k_s = 31,
-    k_d = 32,
-    k_f = 33,
-    k_l = 38,
-    k_x = 45,
-    k_c = 46,
-    k_v = 47,
-    k_n = 49,
-    k_space = 57,
-    k_f1 = 59,
-    k_home = 71,
-    k_up = 72,
-    k_pgup = 73,
-    k_left = 75,
-    k_right = 77,
-    k_end = 79,
-    k_down = 80,
-    k_pgdn = 81,
-    k_del = 83,
-};
 
 // The in-memory screen, with keys that the user types only once the deletion question is
 // shown: the typed-ahead keys are dropped, then these arrive.
@@ -80,7 +45,7 @@ public:
 
 struct ControlFixture : ::testing::Test {
     QuestionVideo video;
-    MemoryDos dos{video.console_};
+    MemoryDos dos{video.memory_console};
     Program p{video, dos};
 
     static constexpr uint8_t normal = 0x07;

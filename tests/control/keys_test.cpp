@@ -234,7 +234,7 @@ TEST_F(KeysTest, TheLoopRunsKeysUntilEsc) {
 TEST_F(KeysTest, PEndsTheModeAndRepairsThePageAfterTheQuestion) {
     fill(100);
     press({k_right, k_right});
-    video.console_.lines = {"LIST.TXT"};
+    video.memory_console.lines = {"LIST.TXT"};
     handle_key(p, k_p);
     EXPECT_EQ(p.control.active_mode, 0);
     EXPECT_EQ(highlighted(), -1);

@@ -104,12 +104,12 @@ TEST_F(ShutdownTest, AFirstListingOfARootReturnsToTheRoot) {
     ASSERT_EQ(start(), -1);
     enter("WORK");
     ASSERT_EQ(current_dir(), "C:\\WORK");
-    const std::size_t console_before = video.console_.output.size();
+    const std::size_t console_before = video.memory_console.output.size();
     p.control.start_dir[0] = '\0';  // as when the starting directory did not fit
     EXPECT_EQ(press_to_end(k_esc), 0);
     EXPECT_EQ(dos.commands, (std::vector<std::string>{"cd C:\\WORK", "cd C:\\"}));
     EXPECT_EQ(current_dir(), "C:\\");
-    EXPECT_EQ(video.console_.output.size(), console_before);  // the interpreter wrote nothing
+    EXPECT_EQ(video.memory_console.output.size(), console_before);  // the interpreter wrote nothing
 }
 
 // A starting directory that did not fit was left empty: the exit does not change directory.

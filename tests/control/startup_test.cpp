@@ -248,7 +248,7 @@ TEST_P(CommandLine, BecomesTheFileSpec) {
     if (k.extra) k.extra(rig.dos);
     std::vector<const char*> args;
     if (k.argument != nullptr) args.push_back(k.argument);
-    ASSERT_EQ(rig.start(args), -1) << rig.video.console_.output;
+    ASSERT_EQ(rig.start(args), -1) << rig.video.memory_console.output;
     EXPECT_STREQ(rig.p.control.file_spec, k.file_spec);
     EXPECT_EQ(rig.p.control.arg_drive, k.arg_drive);
     ASSERT_FALSE(rig.dos.disk_drives.empty());
@@ -299,7 +299,7 @@ TEST(CommandLineSpec, DirectoryWhoseSpecJustFitsIsListed) {
     const std::string dir = deep_directory(rig.dos, 103);
     rig.dos.add_file(dir + "\\DEEP.TXT", 1);
     ASSERT_EQ(dir.size(), 103u);
-    ASSERT_EQ(rig.start({dir.c_str()}), -1) << rig.video.console_.output;
+    ASSERT_EQ(rig.start({dir.c_str()}), -1) << rig.video.memory_console.output;
     EXPECT_EQ(std::strlen(rig.p.control.file_spec), 107u);
     EXPECT_EQ(rig.p.table.entry_count, 2);
 }
@@ -322,7 +322,7 @@ TEST_P(TooLong, MatchesNothing) {
     add_small_fixture(rig.dos);
     const std::string argument = deep_directory(rig.dos, k.dir_length) + k.tail;
     ASSERT_EQ(rig.start({argument.c_str()}), 0);
-    EXPECT_EQ(rig.video.console_.output, "No files found.\r\n");
+    EXPECT_EQ(rig.video.memory_console.output, "No files found.\r\n");
     EXPECT_EQ(static_cast<int>(rig.dos.find_patterns.size()), k.finds_expected);
     EXPECT_NE(std::memchr(rig.p.control.file_spec, '\0', path_max), nullptr);
     EXPECT_EQ(rig.video.cursor_shape, 0x0607);
@@ -365,7 +365,7 @@ TEST(StartUpStops, TwoArgumentsBlankTheScreenAndPrintTheUsage) {
     rig.video.cursor_row = 5;
     rig.video.cursor_col = 3;
     EXPECT_EQ(rig.start({"a", "b"}), 0);
-    EXPECT_EQ(rig.video.console_.output,
+    EXPECT_EQ(rig.video.memory_console.output,
               "Too many command line parameters.\r\n"
               "Usage: velk [drive:][\\path\\][file[.ext]]\r\n");
     EXPECT_EQ(rig.video.row_text(0),
@@ -392,7 +392,7 @@ TEST(StartUpStops, NameThatMatchesNothingLeavesTheScreen) {
     rig.video.cursor_col = 0;
     rig.video.cursor_shape = 0x0D0E;
     EXPECT_EQ(rig.start({"C:\\NOSUCH"}), 0);
-    EXPECT_EQ(rig.video.console_.output, "No files found.\r\n");
+    EXPECT_EQ(rig.video.memory_console.output, "No files found.\r\n");
     // Only the message, typed at the cursor, changed the screen.
     for (int row = 0; row < 25; ++row) {
         std::string expected(80, 'X');

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/file_times.h"
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -43,17 +44,12 @@ struct Fixture {
     std::tm today{};
 
     Fixture() {
-        char templ[] = "/tmp/vfXXXXXX";
-        if (mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp");
-        base = templ;
+        base = make_fixture_directory("vf");
         listed = base / "listed";
         run = base / "run";
         fs::create_directory(listed);
         fs::create_directory(run);
-        std::string name = base.filename().string();
-        for (char& c : name)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        dos_base = "C:\\TMP\\" + name;
+        dos_base = fixture_dos_path(base);
         const std::time_t now = std::time(nullptr);
         localtime_r(&now, &today);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -24,9 +25,7 @@ struct KeysEndToEnd : ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vkeysXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = make_fixture_directory("vk");
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(dir / name, name);
         fs::create_directory(dir / "sub");
         write(dir / "sub" / "inner.txt", "inner");

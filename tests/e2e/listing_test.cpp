@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/file_times.h"
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::testing {
@@ -92,8 +93,7 @@ bool wait_for_file(const fs::path& path) {
 class ListingKeys : public ::testing::Test {
 protected:
     ListingKeys() {
-        char pattern[] = "/tmp/vlXXXXXX";  // eight characters: an 8.3 name of its own
-        top = mkdtemp(pattern);
+        top = velk::test::make_fixture_directory("vl");
         dir = top / "d";
         fs::create_directories(dir / "util");
         write_bytes(dir / "readme.txt", std::string(1234, 'r'));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_directory.h"
 #include "support/tmux_harness.h"
 
 namespace velk::test {
@@ -292,12 +293,16 @@ TEST(TerminalEndToEnd, ShrinkingBelowTheLayoutAndBackRepaintsEveryCell) {
 }
 
 TEST(TerminalEndToEnd, AnotherProgramGetsTheTerminalInItsNormalModes) {
-    TmuxSession s(keytest({"--run", "probe.bat", "--keys", "1"}));
+    // The batch file stands in the working directory before the program starts.
+    const FixtureDirectory dir;
     {
-        std::ofstream bat(s.directory() + "/probe.bat");
+        std::ofstream bat(dir.path / "probe.bat");
         bat << "stty -g > during.txt\necho child output\nread answer\necho \"$answer\" > "
                "answer.txt\n";
     }
+    TmuxSession::Options options = keytest({"--run", "probe.bat", "--keys", "1"});
+    options.directory = dir.path.string();
+    TmuxSession s(options);
     ASSERT_TRUE(s.wait_for_text("child output")) << s.last().dump();
     EXPECT_EQ(s.modes_now(), s.modes_before());
     std::ifstream during(s.directory() + "/during.txt");

@@ -102,7 +102,7 @@ protected:
     void add_numbered_files(int count) { testing::add_numbered_files(p, count); }
 
     // Answers the p key's question with `name`.
-    void type_name(const std::string& name) { video.console_.lines.push_back(name); }
+    void type_name(const std::string& name) { video.memory_console.lines.push_back(name); }
 
     MemoryVideo video;
     MemoryDos dos{video.console()};

@@ -106,7 +106,7 @@ TEST_F(ListingFormat, WholeFileToATypedName) {
     marked.colour = 1;
     add_file("COMMAND ", "COM", 0, "12:00p", "01-15-93", '+');
     type_name("list.txt");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(dos.text_of("C:\\LIST.TXT"),
               header_1993 +
                   "    ..             ...dir...      2048      2048  0.0    02:05p   03-02-93\r\n"
@@ -121,7 +121,7 @@ TEST_F(ListingFormat, WholeFileToATypedName) {
 
 TEST_F(ListingFormat, EmptyTableGivesHeaderAndSummary) {
     type_name("EMPTY.LST");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(dos.text_of("C:\\EMPTY.LST"), header_1993 + "\r\n" + summary_lines);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ListingFormat, LowerCaseTurnsOnlyTheEntryLines) {
     add_file("COMMAND ", "COM", 0, "12:00p", "01-15-93", '+');
     add_file("MIXED_$1", "Z9 ", 10, "01:30p", "01-15-93");
     type_name("CASE.LST");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(dos.text_of("C:\\CASE.LST"),
               header_1993 +
                   "    util           ...dir...      2048      2048  0.0    02:05p   03-02-93\r\n"

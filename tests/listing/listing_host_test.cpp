@@ -67,7 +67,7 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
-    void type_name(const std::string& name) { video.console_.lines.push_back(name); }
+    void type_name(const std::string& name) { video.memory_console.lines.push_back(name); }
 
     // A directory holding a stand-in lpr that copies what it is given to `printout`,
     // and a PATH of that directory alone.
@@ -98,11 +98,11 @@ protected:
 
 TEST_F(ListingOnDisk, TypedNameHoldsExactlyTheListing) {
     type_name("list.txt");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(read_bytes(dir / "list.txt"), expected);
     // Written again over the same name: replaced, not appended to.
     type_name("LIST.TXT");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"list.txt"});
     EXPECT_EQ(read_bytes(dir / "list.txt"), expected);
 }
@@ -118,9 +118,9 @@ TEST_F(ListingOnDisk, AFailedWriteLeavesTheOldFileAsItWas) {
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
         type_name("old.lst");
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
         type_name("new.lst");
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
         _exit(0);
     }
     int status = 0;
@@ -143,7 +143,7 @@ TEST_F(ListingOnDisk, NamesOfAnythingButARegularFileWriteNothing) {
     for (const char* name : {"sub", "pipe", "link.lst", "dangling.lst", "nowhere/x.lst", ""}) {
         SCOPED_TRACE(name);
         type_name(name);
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
         EXPECT_EQ(names_in(dir), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
         EXPECT_EQ(read_bytes(dir / "target.txt"), "target\n");
@@ -154,7 +154,7 @@ TEST_F(ListingOnDisk, NamesOfAnythingButARegularFileWriteNothing) {
 TEST_F(ListingOnDisk, PrnGoesToLprOnThePath) {
     const fs::path printout = use_stand_in_lpr();
     type_name("Prn");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(read_bytes(printout), expected + "\f");
     EXPECT_FALSE(fs::exists(dir / "Prn"));
     EXPECT_FALSE(fs::exists(dir / "prn"));
@@ -165,7 +165,7 @@ TEST_F(ListingOnDisk, WithoutLprNothingIsPrinted) {
     fs::create_directory(empty);
     setenv("PATH", empty.c_str(), 1);
     type_name("prn");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"empty"});
     EXPECT_TRUE(fs::is_empty(empty));
     EXPECT_EQ(p.listing.print_to_printer, 0);
@@ -174,14 +174,14 @@ TEST_F(ListingOnDisk, WithoutLprNothingIsPrinted) {
 TEST_F(ListingOnDisk, VelkuserBatSeesTheListingThenItIsGone) {
     write_bytes(dir / "velkuser.bat", "cp velkuser.fil seen.txt\n",
                 fs::perms::owner_read | fs::perms::owner_write);
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_EQ(read_bytes(dir / "seen.txt"), expected);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"seen.txt", "velkuser.bat"}));
 }
 
 TEST_F(ListingOnDisk, WithoutVelkuserBatTheListingIsStillDeleted) {
-    write_listing(p, 1);
-    EXPECT_EQ(video.console_.output, "Bad command or file name\r\n");
+    write_listing(p, ListingPurpose::user_command);
+    EXPECT_EQ(video.memory_console.output, "Bad command or file name\r\n");
     EXPECT_TRUE(fs::is_empty(dir));
 }
 

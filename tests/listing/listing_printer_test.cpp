@@ -38,7 +38,7 @@ TEST_F(ListingPrinter, PrnInAnyCaseGoesToThePrinter) {
         p.table.entry_count = 0;
         add_numbered_files(2);
         type_name(name);
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
         EXPECT_EQ(p.listing.print_to_printer, 0) << name;
         ASSERT_FALSE(dos.printer.empty()) << name;
         EXPECT_EQ(dos.printer.back(), '\f') << name;
@@ -51,7 +51,7 @@ TEST_F(ListingPrinter, OtherNamesAreFilesWithoutPageBreaks) {
     add_numbered_files(60);
     for (const char* name : {"prn.lst", "lpt1", "C:\\DOS\\PRN1"}) {
         type_name(name);
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
         EXPECT_TRUE(dos.printer.empty()) << name;
         const std::string text = dos.text_of(std::string(name).find('\\') == std::string::npos
                                                  ? std::string("C:\\") + name
@@ -64,7 +64,7 @@ TEST_F(ListingPrinter, OtherNamesAreFilesWithoutPageBreaks) {
 TEST_F(ListingPrinter, AFileNeverHoldsAFormFeedHoweverLong) {
     add_numbered_files(table_capacity);
     type_name("BIG.LST");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     const std::string text = dos.text_of("C:\\BIG.LST");
     EXPECT_EQ(text.find('\f'), std::string::npos);
     EXPECT_EQ(entry_lines_in(text), table_capacity);
@@ -101,7 +101,7 @@ TEST_F(ListingPrinter, PageBreaksAndTheExtraEmptyLine) {
         p.table.entry_count = 0;
         add_numbered_files(c.entries);
         type_name("prn");
-        write_listing(p, 0);
+        write_listing(p, ListingPurpose::print);
 
         const std::string& out = dos.printer;
         ASSERT_FALSE(out.empty());

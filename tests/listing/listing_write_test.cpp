@@ -29,7 +29,7 @@ TEST_F(ListingWrite, QuestionBoxOverRowsTwelveToFourteen) {
     p.control.colour_normal = 0x17;
     p.control.colour_frame = 0x1E;
     type_name("list.txt");
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
 
     const std::string line(69, '\xC4');
     const std::string blank(5, ' ');
@@ -65,7 +65,7 @@ TEST_F(ListingWrite, TypedNameUpToSixtyThreeCharacters) {
     const std::string name = dir + "\\ABCDEFGH.LST";
     ASSERT_EQ(name.size(), 63u);
     type_name(name);
-    write_listing(p, 0);
+    write_listing(p, ListingPurpose::print);
     EXPECT_EQ(dos.text_of(name), expected);
     EXPECT_EQ(std::string(p.listing.listing_name), name);
 }
@@ -92,8 +92,8 @@ TEST_F(ListingWrite, NamesThatWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         type_name(c.typed);
-        write_listing(p, 0);
-        EXPECT_TRUE(video.console_.lines.empty());
+        write_listing(p, ListingPurpose::print);
+        EXPECT_TRUE(video.memory_console.lines.empty());
         if (!c.must_not_exist.empty()) {
             EXPECT_FALSE(dos.exists(c.must_not_exist));
         }
@@ -108,7 +108,7 @@ TEST_F(ListingWrite, NamesThatWriteNothing) {
 }
 
 TEST_F(ListingWrite, NoAnswerAtAllWritesNothing) {
-    write_listing(p, 0);  // the console has no line to give
+    write_listing(p, ListingPurpose::print);  // the console has no line to give
     EXPECT_EQ(p.listing.listing_name[0], '\0');
     EXPECT_TRUE(dos.printer.empty());
     EXPECT_TRUE(dos.commands.empty());
@@ -122,7 +122,7 @@ TEST_F(ListingWrite, UserCommandRunsTheBatchFileOnVelkuserFil) {
         // The batch file finds the complete listing in the current directory.
         EXPECT_EQ(dos.text_of("C:\\DOS\\VELKUSER.FIL"), expected);
     };
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_EQ(seen, std::vector<std::string>{"velkuser.bat"});
     EXPECT_EQ(dos.commands, std::vector<std::string>{"velkuser.bat"});
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"velkuser.fil"});
@@ -135,14 +135,14 @@ TEST_F(ListingWrite, UserCommandRunsTheBatchFileOnVelkuserFil) {
 TEST_F(ListingWrite, VelkuserFilGoesWhateverTheBatchFileDid) {
     // The batch file replaces the listing with a file of its own.
     dos.on_command = [&](const std::string&) { dos.set_text("C:\\VELKUSER.FIL", "mine\r\n"); };
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_FALSE(dos.exists("C:\\VELKUSER.FIL"));
     EXPECT_EQ(dos.deleted, std::vector<std::string>{"velkuser.fil"});
 }
 
 TEST_F(ListingWrite, UserCommandStopsWhenVelkuserFilCannotBeWritten) {
     dos.add_dir("C:\\VELKUSER.FIL");
-    write_listing(p, 1);
+    write_listing(p, ListingPurpose::user_command);
     EXPECT_TRUE(dos.commands.empty());
     EXPECT_TRUE(dos.deleted.empty());
     EXPECT_EQ(dos.attr_of("C:\\VELKUSER.FIL"), attr_directory);

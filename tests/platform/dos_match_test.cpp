@@ -1,9 +1,12 @@
-// DOS wildcard matching over the 8+3 field form: a table of patterns and names.
+// DOS wildcard matching over the 8+3 field form: a table of patterns and names; the find
+// attribute mask: a table of attributes and masks.
 #include "platform/dos_match.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/dos.h"
 
 namespace velk {
 namespace {
@@ -79,6 +82,37 @@ TEST(DosMatch, Wildcards) {
     EXPECT_TRUE(has_wildcards("A?"));
     EXPECT_FALSE(has_wildcards("README.TXT"));
     EXPECT_FALSE(has_wildcards(""));
+}
+
+struct MaskCase {
+    uint8_t attrib;
+    uint8_t mask;
+    bool admitted;
+};
+
+TEST(FindMask, SpecialEntriesNeedAllTheirBitsInTheMask) {
+    const MaskCase cases[] = {
+        // Plain files (read-only and archive do not count) are always found.
+        {0, 0, true},
+        {attr_archive | attr_read_only, 0, true},
+        {attr_archive, attr_directory, true},
+        // Each of hidden, system, directory and volume needs its own bit.
+        {attr_hidden, 0, false},
+        {attr_hidden, attr_hidden, true},
+        {attr_system, attr_hidden, false},
+        {attr_system, attr_system, true},
+        {attr_directory, attr_hidden | attr_system, false},
+        {attr_directory, attr_directory, true},
+        {attr_volume, attr_hidden | attr_system | attr_directory, false},
+        {attr_volume, attr_volume, true},
+        // An entry with several needs all of them.
+        {attr_hidden | attr_directory, attr_directory, false},
+        {attr_hidden | attr_directory, attr_hidden | attr_directory, true},
+        {attr_hidden | attr_system | attr_read_only, attr_hidden | attr_system, true},
+    };
+    for (const MaskCase& c : cases)
+        EXPECT_EQ(find_mask_admits(c.attrib, c.mask), c.admitted)
+            << "attributes " << int(c.attrib) << " mask " << int(c.mask);
 }
 
 }  // namespace

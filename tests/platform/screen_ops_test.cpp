@@ -78,12 +78,12 @@ TEST_F(ScreenOps, ScrollUpAndDownByOneRowBlanksFreedRowInAttribute) {
         put_text(p, 1, 0x07, r == 2 ? "two" : r == 3 ? "three" : "four");
     }
     set_cursor(p, 0, 0);
-    scroll_window(p, 2, 0, 4, 38, 1, 6, 0x17);
+    scroll_window(p, 2, 0, 4, 38, 1, scroll_up, 0x17);
     EXPECT_EQ(video.row_text(2).substr(0, 5), "three");
     EXPECT_EQ(video.row_text(3).substr(0, 5), "four ");
     EXPECT_EQ(video.row_text(4).substr(0, 5), "     ");
     EXPECT_EQ(video.row_attrs(4).substr(0, 4), "1717");
-    scroll_window(p, 2, 0, 4, 38, 1, 7, 0x27);
+    scroll_window(p, 2, 0, 4, 38, 1, scroll_down, 0x27);
     EXPECT_EQ(video.row_text(2).substr(0, 5), "     ");
     EXPECT_EQ(video.row_attrs(2).substr(0, 2), "27");
     EXPECT_EQ(video.row_text(3).substr(0, 5), "three");
@@ -98,7 +98,7 @@ TEST_F(ScreenOps, CentredTextColumns) {
     } cases[] = {{79, 0}, {68, 6}, {59, 10}, {1, 39}, {0, 40}};
     for (const auto& c : cases) {
         for (int bios : {1, 0}) {
-            scroll_window(p, 3, 0, 3, 79, 0, 6, 0x07);
+            scroll_window(p, 3, 0, 3, 79, 0, scroll_up, 0x07);
             const std::string text(static_cast<std::size_t>(c.length), 'x');
             put_text_centered(p, 3, 80, bios, 0x1F, text.c_str());
             const std::string row = std::string(static_cast<std::size_t>(c.column), ' ') + text;

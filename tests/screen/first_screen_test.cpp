@@ -121,7 +121,7 @@ void start(StartupRig& rig, int16_t size_mode, int16_t info_page) {
     add_fixture(rig.dos);
     rig.p.control.size_mode = size_mode;
     rig.p.screen.info_page = info_page;
-    ASSERT_EQ(rig.start({"c:\\data"}), -1) << rig.video.console_.output;
+    ASSERT_EQ(rig.start({"c:\\data"}), -1) << rig.video.memory_console.output;
 }
 
 TEST(FirstScreen, DosSizesWithTheSummary) {

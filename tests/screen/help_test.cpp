@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/scan_codes.h"
 #include "screen_fixture.h"
 
 namespace velk {
@@ -232,13 +233,13 @@ TEST_F(Help, PageOneInItsBox) {
 }
 
 TEST_F(Help, PgDnTurnsToPageTwo) {
-    video.keys = {81};
+    video.keys = {k_pgdn};
     run_until_keys_end(help_page1);
     expect_rows(page2_rows, std::size(page2_rows));
 }
 
 TEST_F(Help, PgDnThenPgUpThenEscClosesOnPageOneWithoutEndingTheProgram) {
-    video.keys = {81, 73, 1};
+    video.keys = {k_pgdn, k_pgup, k_esc};
     EXPECT_NO_THROW(help_page1(p));
     EXPECT_TRUE(video.keys.empty());
     // The box of page 1 stays until the caller draws the page; column 39 shows the divider.
@@ -258,11 +259,11 @@ TEST_F(Help, KeysThatDoNotTurnThePageClose) {
         const char* title;  // the page on screen when the help closed
     };
     const Case cases[] = {
-        {help_page1, {73}, "HELP! 1 of 2"},      // PgUp on page 1
-        {help_page1, {81, 81}, "HELP! 2 of 2"},  // PgDn on page 2
-        {help_page1, {28}, "HELP! 1 of 2"},      // Enter
-        {help_page2, {1}, "HELP! 2 of 2"},       // Esc
-        {help_page2, {73, 59}, "HELP! 1 of 2"},  // PgUp, then F1
+        {help_page1, {k_pgup}, "HELP! 1 of 2"},          // PgUp on page 1
+        {help_page1, {k_pgdn, k_pgdn}, "HELP! 2 of 2"},  // PgDn on page 2
+        {help_page1, {k_enter}, "HELP! 1 of 2"},         // Enter
+        {help_page2, {k_esc}, "HELP! 2 of 2"},           // Esc
+        {help_page2, {k_pgup, k_f1}, "HELP! 1 of 2"},    // PgUp, then F1
     };
     for (const Case& c : cases) {
         fill_screen('Z');
@@ -277,11 +278,11 @@ TEST_F(Help, KeysThatDoNotTurnThePageClose) {
 TEST_F(Help, TurningManyTimesThenClosing) {
     video.keys.clear();
     for (int i = 0; i < 500; ++i) {
-        video.keys.push_back(81);
-        video.keys.push_back(73);
+        video.keys.push_back(k_pgdn);
+        video.keys.push_back(k_pgup);
     }
-    video.keys.push_back(81);
-    video.keys.push_back(57);  // Space closes page 2
+    video.keys.push_back(k_pgdn);
+    video.keys.push_back(k_space);  // Space closes page 2
     EXPECT_NO_THROW(help_page1(p));
     EXPECT_TRUE(video.keys.empty());
     EXPECT_EQ(video.row_text(4).substr(42, 12), "HELP! 2 of 2");
@@ -290,7 +291,7 @@ TEST_F(Help, TurningManyTimesThenClosing) {
 TEST_F(Help, DividerRestoredOutsideTheBoxOnAFiftyLineLayout) {
     use_50_lines();
     fill_screen('Z');
-    video.keys = {1};
+    video.keys = {k_esc};
     help_page1(p);
     expect_divider_restored(45);
     EXPECT_EQ(video.row_text(30), std::string(39, 'Z') + "\xB3" + std::string(40, 'Z'));

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/terminal/cp437.h"
+#include "support/fixture_directory.h"
 
 extern char** environ;
 
@@ -362,9 +363,7 @@ std::string Screen::dump() const {
 
 TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     socket_ = "velk-test-" + std::to_string(getpid()) + "-" + std::to_string(++session_counter);
-    char work_template[] = "/tmp/velk-e2e-XXXXXX";
-    if (mkdtemp(work_template) == nullptr) throw std::runtime_error("mkdtemp failed");
-    work_ = work_template;
+    work_ = make_fixture_directory("ve").string();
     if (options_.directory.empty()) {
         directory_ = work_ + "/dir";
         fs::create_directory(directory_);

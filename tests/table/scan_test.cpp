@@ -12,6 +12,7 @@
 
 #include "platform/memory/memory_dos.h"
 #include "platform/memory/memory_video.h"
+#include "platform/scan_codes.h"
 #include "table/summary.h"
 
 namespace velk {
@@ -147,11 +148,11 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
         char pattern[8];
         std::snprintf(pattern, sizeof pattern, "%c:\\*.*", drive);
         list(pattern);
-        video.console_.output.clear();
-        video.keys = {57, 28};
+        video.memory_console.output.clear();
+        video.keys = {k_space, k_enter};
         scan_directory(p);
         EXPECT_EQ(p.table.entry_count, c.listed);
-        EXPECT_EQ(video.console_.output, c.warned ? warning : "");
+        EXPECT_EQ(video.memory_console.output, c.warned ? warning : "");
         EXPECT_EQ(video.keys.size(), c.warned ? 1u : 2u);  // one key taken for the warning
         EXPECT_STREQ(p.table.entries[c.listed - 1].name, c.files == 674 ? "F673    " : "F674    ");
         ++drive;
@@ -163,7 +164,7 @@ TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
         SCOPED_TRACE(pattern);
         for (int i = 0; i < video.rows() * video_cols; ++i) video.store(i, 'Z', 0x4E);
         video.cursor_shape = 0x2000;
-        video.console_.output.clear();
+        video.memory_console.output.clear();
         list(pattern);
         try {
             scan_directory(p);
@@ -171,7 +172,7 @@ TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
         } catch (const ProgramExit& e) {
             EXPECT_EQ(e.code, 0);
         }
-        EXPECT_EQ(video.console_.output, "No files found.\r\n");
+        EXPECT_EQ(video.memory_console.output, "No files found.\r\n");
         EXPECT_EQ(video.cursor_shape, 0x0607);
         EXPECT_EQ(video.row_text(5), std::string(80, ' '));
         EXPECT_EQ(video.row_text(24), std::string(80, ' '));

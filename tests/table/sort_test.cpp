@@ -128,7 +128,10 @@ void set_id(FileEntry& e, int id) {
 }
 
 bool same_record(const FileEntry& a, const FileEntry& b) {
-    auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    // Byte for byte, the efficiency too: the records must agree exactly.
+    auto eq = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+    };
     return eq(a.name, b.name) && eq(a.ext, b.ext) && eq(a.size_text, b.size_text) &&
            eq(a.total_text, b.total_text) && eq(a.waste_text, b.waste_text) &&
            eq(a.time_text, b.time_text) && eq(a.time_key, b.time_key) &&
