@@ -170,9 +170,19 @@ ChainEnd FatTable::walk(uint32_t first, uint64_t limit, const std::function<bool
                         uint64_t& count) {
     count = 0;
     uint32_t cluster = first;
+    // Brent's loop check: a cluster met again ends the walk within twice the loop's reach,
+    // however high the bound.
+    uint32_t marked = 0;
+    uint64_t power = 1, since_mark = 0;
     while (true) {
         if (!geometry_.is_data_cluster(cluster)) return ChainEnd::out_of_range;
-        if (count >= limit) return ChainEnd::too_long;
+        if (count >= limit || cluster == marked) return ChainEnd::too_long;
+        if (since_mark == power) {
+            marked = cluster;
+            power *= 2;
+            since_mark = 0;
+        }
+        ++since_mark;
         ++count;
         uint32_t next = 0;
         if (!get(cluster, next)) return ChainEnd::unreadable;

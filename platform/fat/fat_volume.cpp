@@ -161,11 +161,11 @@ FatResult FatVolume::read_file(const FatEntry& entry,
         },
         count);
     if (!outcome.ok()) return outcome;
-    if (left != 0) {
-        const char* why = chain_damage(end);
+    if (left != 0 && end == ChainEnd::complete)
         return failure(fat_error_general_failure,
-                       *why ? why : "damaged: the file's chain is shorter than its size");
-    }
+                       "damaged: the file's chain is shorter than its size");
+    // A chain must end where the size does: one that goes on loops or is damaged.
+    if (end != ChainEnd::complete) return failure(fat_error_general_failure, chain_damage(end));
     return {};
 }
 

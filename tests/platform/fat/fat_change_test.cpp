@@ -289,6 +289,63 @@ TEST_P(FatChangeTest, ACrashAtAnySyncLeavesAtMostLostClusters) {
     EXPECT_GE(syncs, 5);
 }
 
+TEST_P(FatChangeTest, FilesAddedToTheRootFillItsSlotsOrGrowItsChain) {
+    for (int i = 0; i < 70; ++i) {
+        std::string name = "ROOT" + std::to_string(i) + ".TXT";
+        FatResult r = volume->write_file(0, name, name, today);
+        ASSERT_TRUE(r.ok()) << name << ": " << r.reason;
+    }
+    write_back();
+    expect_clean();
+    auto listed = mdir(image, "/");
+    EXPECT_EQ(listed.size(), before_root.size() + 70);
+    EXPECT_EQ(run("mtype " + image.mtools_image() + " ::/ROOT69.TXT").output, "ROOT69.TXT");
+}
+
+// A chain long enough to cross FAT sectors (on FAT12 an entry then straddles two of them)
+// is written, read back by mtools, and freed again.
+TEST_P(FatChangeTest, ALongChainAcrossFatSectors) {
+    std::string text;
+    for (int i = 0; text.size() < 400000; ++i) text += "row " + std::to_string(i) + "\r\n";
+    FatEntry written;
+    FatResult r = volume->write_file(0, "LONG.TXT", text, today, &written);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    write_back();
+    expect_clean();
+    EXPECT_EQ(run("mtype " + image.mtools_image() + " ::/LONG.TXT").output, text);
+    std::vector<uint32_t> chain = layout->chain(device->bytes, written.first_cluster);
+    EXPECT_EQ(chain.size(),
+              (text.size() + volume->bytes_per_cluster() - 1) / volume->bytes_per_cluster());
+    ASSERT_TRUE(volume->delete_file(written).ok());
+    write_back();
+    expect_clean();
+    uint64_t free = 0;
+    ASSERT_TRUE(volume->free_bytes(free).ok());
+    FsckVerdict v = fsck(image);
+    EXPECT_EQ(free, (v.total_clusters - v.used_clusters) * volume->bytes_per_cluster());
+}
+
+// A slot taken from the end mark leaves the next slot an end mark, whatever it held before.
+TEST_P(FatChangeTest, TheSlotAfterATakenEndMarkBecomesTheEndMark) {
+    FatListing root;
+    ASSERT_TRUE(volume->list_directory(0, root).ok());
+    uint64_t end_mark = root.entries.back().place.offset + 32;
+    ASSERT_EQ(device->bytes[end_mark], 0);
+    // Stale bytes beyond the end mark, as an old entry would leave them.
+    std::copy(device->bytes.begin() + static_cast<long>(root.entries.back().place.offset),
+              device->bytes.begin() + static_cast<long>(end_mark),
+              device->bytes.begin() + static_cast<long>(end_mark + 32));
+    FatEntry written;
+    ASSERT_TRUE(volume->write_file(0, "NEXT.TXT", "next", today, &written).ok());
+    EXPECT_EQ(written.place.offset, end_mark);
+    EXPECT_EQ(device->bytes[end_mark + 32], 0);
+    write_back();
+    expect_clean();
+    std::vector<std::string> expected = names(before_root);
+    expected.push_back("NEXT.TXT");
+    EXPECT_EQ(names(mdir(image, "/")), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, FatChangeTest,
                          ::testing::Values(ImageKind::floppy12, ImageKind::disk16,
                                            ImageKind::disk32, ImageKind::mbr16),
@@ -301,6 +358,114 @@ INSTANTIATE_TEST_SUITE_P(Images, FatChangeTest,
                              }
                              return std::string();
                          });
+
+}  // namespace
+}  // namespace velk
+
+namespace velk {
+namespace {
+
+using namespace fat_test;
+
+// The floppy's fixed root has 224 slots and MANY's clusters 16 slots each: a full root refuses
+// a new file without changing anything, and a long name whose slots cross from one cluster
+// into the next is deleted in both.
+class FatFloppyEdges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        image = build_image(dir, ImageKind::floppy12);
+        device = std::make_unique<MemoryBlockDevice>(load(image.file));
+        std::string reason;
+        volume = FatVolume::mount(*device, {}, reason);
+        ASSERT_NE(volume, nullptr) << reason;
+    }
+    ScratchDir dir;
+    BuiltImage image;
+    std::unique_ptr<MemoryBlockDevice> device;
+    std::unique_ptr<FatVolume> volume;
+};
+
+TEST_F(FatFloppyEdges, AFullFixedRootRefusesANewFile) {
+    FatListing root;
+    ASSERT_TRUE(volume->list_directory(0, root).ok());
+    uint32_t used = root.entries.back().place.slot + 1;
+    for (uint32_t i = used; i < 224; ++i) {
+        FatResult r = volume->write_file(0, "R" + std::to_string(i), "", today);
+        ASSERT_TRUE(r.ok()) << i << ": " << r.reason;
+    }
+    std::vector<uint8_t> full = device->bytes;
+    FatResult r = volume->write_file(0, "ONEMORE.TXT", "x", today);
+    EXPECT_EQ(r.dos_error, fat_error_disk_full);
+    EXPECT_EQ(device->bytes, full);
+    save(image.file, device->bytes);
+    EXPECT_EQ(fsck(image).status, 0);
+}
+
+TEST_F(FatFloppyEdges, LongNameSlotsInTwoClustersAreAllDeleted) {
+    // MANY holds ".", ".." and 40 files in slots 0 to 41; four more fill it to slot 45, so a
+    // name of three long-name slots takes slots 46 to 48 and its short entry slot 49.
+    std::string src = dir.path("src");
+    ASSERT_EQ(run("cd " + fat_test::quoted(src) +
+                  " && printf 'a long one' > 'A name of twenty-seven chrs' && mcopy -m " +
+                  image.mtools_image() + " F1.TXT ::/MANY/P1.TXT && mcopy " + image.mtools_image() +
+                  " F1.TXT ::/MANY/P2.TXT && mcopy " + image.mtools_image() +
+                  " F1.TXT ::/MANY/P3.TXT && mcopy " + image.mtools_image() +
+                  " F1.TXT ::/MANY/P4.TXT && mcopy " + image.mtools_image() +
+                  " 'A name of twenty-seven chrs' ::/MANY/")
+                  .status,
+              0);
+    device = std::make_unique<MemoryBlockDevice>(load(image.file));
+    std::string reason;
+    volume = FatVolume::mount(*device, {}, reason);
+    uint32_t many = 0;
+    ASSERT_TRUE(volume->resolve_directory({"MANY"}, many).ok());
+    FatListing listing;
+    ASSERT_TRUE(volume->list_directory(many, listing).ok());
+    FatEntry e = listing.entries.back();
+    ASSERT_EQ(e.long_name, u"A name of twenty-seven chrs");
+    EXPECT_EQ(e.place.long_name_slot, 46u);
+    EXPECT_EQ(e.place.slot, 49u);
+    ASSERT_TRUE(volume->delete_file(e).ok());
+    save(image.file, device->bytes);
+    FsckVerdict v = fsck(image);
+    EXPECT_EQ(v.status, 0) << v.output;
+    auto after = mdir(image, "/MANY");
+    EXPECT_EQ(after.size(), 2u + 40u + 4u);
+    // Every long-name slot is marked deleted, in both clusters.
+    Layout layout(device->bytes, 0, 12);
+    std::vector<uint32_t> chain = layout.chain(device->bytes, many);
+    uint64_t data = 16896;
+    for (uint32_t slot = 46; slot <= 49; ++slot) {
+        uint64_t at = data + uint64_t{chain[slot / 16] - 2} * 512 + (slot % 16) * 32;
+        EXPECT_EQ(device->bytes[at], 0xE5) << slot;
+    }
+}
+
+// Names are reported as stored: an embedded blank is kept, 05h stands for E5h, and the case
+// byte that mtools writes for a lower-case name is ignored.
+TEST_F(FatFloppyEdges, StoredNamesAreReportedAsDosReportsThem) {
+    FatEntry readme, exact, lower;
+    ASSERT_TRUE(volume->find_entry(0, "README.TXT", readme).ok());
+    ASSERT_TRUE(volume->find_entry(0, "EXACT.BIN", exact).ok());
+    ASSERT_TRUE(volume->find_entry(0, "lower.txt", lower).ok());
+    EXPECT_EQ(lower.name, "LOWER.TXT");
+    const char blank[] = "READ ME TXT";
+    std::copy(blank, blank + 11, device->bytes.begin() + static_cast<long>(readme.place.offset));
+    device->bytes[exact.place.offset] = 0x05;
+    device->bytes[exact.place.offset + 1] = 0x82;  // code page 437's e-acute
+    FatListing root;
+    ASSERT_TRUE(volume->list_directory(0, root).ok());
+    std::vector<std::string> got;
+    for (const FatEntry& e : root.entries) got.push_back(e.name);
+    EXPECT_NE(std::find(got.begin(), got.end(), "READ ME.TXT"), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(),
+                        "\xE5\x82"
+                        "ACT.BIN"),
+              got.end());
+    FatEntry found;
+    EXPECT_TRUE(volume->find_entry(0, "read me.txt", found).ok());
+    EXPECT_EQ(found.raw_name[4], ' ');
+}
 
 }  // namespace
 }  // namespace velk

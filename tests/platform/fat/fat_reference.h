@@ -48,6 +48,20 @@ struct Layout {
         if (bits == 16) return p[0] | (p[1] << 8);
         return (p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24)) & 0x0FFFFFFF;
     }
+    // Sets cluster's entry in every FAT copy.
+    void set_entry(std::vector<uint8_t>& image, uint32_t cluster, uint32_t value) const {
+        for (uint32_t copy = 0; copy < fats; ++copy) {
+            uint8_t* p = image.data() + fat_start(copy) + entry_at(cluster);
+            if (bits == 12) {
+                uint32_t pair = p[0] | (p[1] << 8);
+                pair = cluster & 1 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | value;
+                p[0] = static_cast<uint8_t>(pair);
+                p[1] = static_cast<uint8_t>(pair >> 8);
+            } else {
+                for (int i = 0; i < bits / 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+            }
+        }
+    }
     std::vector<uint32_t> chain(const std::vector<uint8_t>& image, uint32_t first) const {
         std::vector<uint32_t> clusters;
         uint32_t end = bits == 12 ? 0xFF8 : bits == 16 ? 0xFFF8 : 0x0FFFFFF8;
