@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+#include "platform/dos_path.h"
+
 namespace velk {
 
 FatStamp local_stamp() {
@@ -52,10 +54,7 @@ bool mount_drives(const std::vector<DriveDefinition>& table, char named_letter,
 
 char named_drive_letter(int argc, const char* const* argv) {
     if (argc < 2 || argv[1] == nullptr) return 0;
-    const char* arg = argv[1];
-    if (arg[0] == '\0' || arg[1] != ':') return 0;
-    const char letter = arg[0];
-    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+    const char letter = drive_letter_of(argv[1]);
     return (letter >= 'A' && letter <= 'Z') ? letter : 0;
 }
 

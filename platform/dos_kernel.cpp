@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/dos_path.h"
 
 namespace velk {
@@ -18,15 +19,7 @@ constexpr int error_no_more_files = 18;
 constexpr char first_letter = 'A';
 constexpr int letter_count = 26;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_letter(char c) { return upper(c) >= 'A' && upper(c) <= 'Z'; }
-
-std::string upper_text(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upper(c);
-    return out;
-}
+bool is_letter(char c) { return upper_ascii(c) >= 'A' && upper_ascii(c) <= 'Z'; }
 
 std::vector<std::string_view> split_blanks(std::string_view text) {
     std::vector<std::string_view> words;
@@ -37,10 +30,6 @@ std::vector<std::string_view> split_blanks(std::string_view text) {
             start = i + 1;
         }
     return words;
-}
-
-bool same_word(std::string_view word, std::string_view keyword) {
-    return upper_text(word) == upper_text(keyword);
 }
 
 // "\" and the components joined by backslashes.
@@ -68,19 +57,19 @@ DosKernel::DosKernel(Console& console, KernelHost& host) : console_(console), ho
 
 void DosKernel::attach(char letter, Drive& drive) {
     if (!is_letter(letter)) return;
-    Slot& slot = slots_[static_cast<std::size_t>(upper(letter) - first_letter)];
+    Slot& slot = slots_[static_cast<std::size_t>(upper_ascii(letter) - first_letter)];
     slot.drive = &drive;
     slot.cwd.clear();
 }
 
 bool DosKernel::has_drive(char letter) const {
     return is_letter(letter) &&
-           slots_[static_cast<std::size_t>(upper(letter) - first_letter)].drive != nullptr;
+           slots_[static_cast<std::size_t>(upper_ascii(letter) - first_letter)].drive != nullptr;
 }
 
 DosKernel::Slot* DosKernel::slot_of(char letter) {
     if (!is_letter(letter)) return nullptr;
-    Slot* slot = &slots_[static_cast<std::size_t>(upper(letter) - first_letter)];
+    Slot* slot = &slots_[static_cast<std::size_t>(upper_ascii(letter) - first_letter)];
     return slot->drive != nullptr ? slot : nullptr;
 }
 
@@ -207,7 +196,7 @@ int DosKernel::full_path(const char* path, char* buffer, std::size_t capacity) {
     }
     if (r.slot->drive->keeps_current_directory())
         return failed(r.slot->drive, r.slot->drive->full_path(r.path.c_str(), buffer, capacity));
-    const std::string text = std::string(1, r.letter) + ":" + upper_text(r.path);
+    const std::string text = std::string(1, r.letter) + ":" + upper_ascii(r.path);
     return copy_or_cut(text, buffer, capacity) ? 0 : failed(nullptr, error_path_not_found);
 }
 
@@ -231,7 +220,7 @@ long DosKernel::read_text_file(const char* name, char* buffer, std::size_t capac
 TextHandle DosKernel::open_text_write(const char* name) {
     // The printer is the host's, whatever the current drive.
     Routed r;
-    const bool printer = name != nullptr && same_word(name, "prn");
+    const bool printer = name != nullptr && equal_ignoring_case(name, "prn");
     Slot* slot = printer ? slot_of('C') : nullptr;
     if (slot != nullptr) {
         r.slot = slot;
@@ -285,7 +274,7 @@ bool DosKernel::read_stdin_line(char* buffer, std::size_t limit) {
 
 int DosKernel::run_command(const char* line) {
     const std::vector<std::string_view> words = split_blanks(line == nullptr ? "" : line);
-    if (words.size() == 2 && same_word(words[0], "cd")) {
+    if (words.size() == 2 && equal_ignoring_case(words[0], "cd")) {
         const DosPath target = parse_dos_path(words[1]);
         const char letter =
             target.drive != 0 ? target.drive : static_cast<char>(first_letter + current_ - 1);
@@ -296,17 +285,18 @@ int DosKernel::run_command(const char* line) {
         }
         if (!slot->drive->keeps_current_directory()) return run_cd(words[1]);
     }
-    if (words.size() == 2 && (same_word(words[0], "list") || same_word(words[0], "oclo"))) {
+    if (words.size() == 2 &&
+        (equal_ignoring_case(words[0], "list") || equal_ignoring_case(words[0], "oclo"))) {
         Routed r;
         if (route(std::string(words[1]).c_str(), r) && !r.slot->drive->keeps_current_directory())
-            return run_view(same_word(words[0], "list") ? "list" : "oclo", words[1]);
+            return run_view(equal_ignoring_case(words[0], "list") ? "list" : "oclo", words[1]);
     }
     return host_.run_host_command(line == nullptr ? "" : line);
 }
 
 int DosKernel::run_cd(std::string_view argument) {
     if (argument.size() == 2 && argument[1] == ':') {
-        const char letter = upper(argument[0]);
+        const char letter = upper_ascii(argument[0]);
         write_console(dos_directory(letter, *slot_of(letter)) + "\n");
         return 0;
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
+
 namespace velk {
 namespace {
 
@@ -19,14 +21,6 @@ struct Token {
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_keyword(std::string_view word, std::string_view keyword) {
-    return word.size() == keyword.size() &&
-           std::equal(word.begin(), word.end(), keyword.begin(),
-                      [](char a, char b) { return upper(a) == upper(b); });
 }
 
 std::vector<Token> tokenize(std::string_view text) {
@@ -71,8 +65,8 @@ bool parse_number(std::string_view text, uint64_t& value) {
         unsigned digit = 0;
         if (c >= '0' && c <= '9')
             digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && upper(c) >= 'A' && upper(c) <= 'F')
-            digit = static_cast<unsigned>(upper(c) - 'A' + 10);
+        else if (base == 16 && upper_ascii(c) >= 'A' && upper_ascii(c) <= 'F')
+            digit = static_cast<unsigned>(upper_ascii(c) - 'A' + 10);
         else
             return false;
         if (value > (UINT64_MAX - digit) / base) return false;
@@ -84,20 +78,20 @@ bool parse_number(std::string_view text, uint64_t& value) {
 // The letter of a `drive` section's name ("a:" or "A:"), or 0 when it names none.
 char section_letter(const Token& name) {
     if (name.equals || name.text.size() != 2 || name.text[1] != ':') return 0;
-    const char letter = upper(name.text[0]);
+    const char letter = upper_ascii(name.text[0]);
     return (letter >= 'A' && letter <= 'Z') ? letter : 0;
 }
 
 void set_variable(DriveDefinition& drive, std::string_view name, const std::string& value) {
     uint64_t number = 0;
-    if (same_keyword(name, "file")) {
+    if (equal_ignoring_case(name, "file")) {
         drive.file = value;
-    } else if (same_keyword(name, "partition")) {
+    } else if (equal_ignoring_case(name, "partition")) {
         if (!parse_number(value, number) || number < 1 || number > highest_primary_partition)
             drive.fault = "partition= is not a primary partition 1 to 4";
         else
             drive.partition = static_cast<unsigned>(number);
-    } else if (same_keyword(name, "offset")) {
+    } else if (equal_ignoring_case(name, "offset")) {
         if (!parse_number(value, number))
             drive.fault = "offset= is not a number";
         else
@@ -124,7 +118,7 @@ std::vector<DriveDefinition> parse_drive_config(std::string_view text) {
             continue;
         }
         if (t.quoted || t.equals) continue;
-        if (same_keyword(t.text, "drive") && i + 1 < tokens.size() &&
+        if (equal_ignoring_case(t.text, "drive") && i + 1 < tokens.size() &&
             section_letter(tokens[i + 1]) != 0) {
             const char letter = section_letter(tokens[i + 1]);
             ++i;
@@ -137,8 +131,8 @@ std::vector<DriveDefinition> parse_drive_config(std::string_view text) {
         }
         // A word that opens another kind of section ends the drive's; any other bare word is
         // a flag of the section, which VELK does not need.
-        if (same_keyword(t.text, "drive") || same_keyword(t.text, "drive+") ||
-            same_keyword(t.text, "drive-") || same_keyword(t.text, "default"))
+        if (equal_ignoring_case(t.text, "drive") || equal_ignoring_case(t.text, "drive+") ||
+            equal_ignoring_case(t.text, "drive-") || equal_ignoring_case(t.text, "default"))
             section = nullptr;
     }
     for (DriveDefinition& d : drives)
@@ -167,7 +161,7 @@ std::string expand_home(std::string_view path, std::string_view home) {
 const DriveDefinition* find_drive_definition(const std::vector<DriveDefinition>& table,
                                              char letter) {
     for (const DriveDefinition& d : table)
-        if (d.letter == upper(letter)) return &d;
+        if (d.letter == upper_ascii(letter)) return &d;
     return nullptr;
 }
 

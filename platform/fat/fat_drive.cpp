@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos_match.h"
+#include "platform/dos_names.h"
 #include "platform/dos_path.h"
 
 namespace velk {
@@ -13,15 +14,6 @@ namespace {
 constexpr int error_no_more_files = 18;
 constexpr std::size_t not_listed = static_cast<std::size_t>(-1);
 constexpr uint8_t handle_magic[4] = {'V', 'F', 'S', '1'};
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 std::vector<std::string> owned(const std::vector<std::string_view>& parts) {
     return std::vector<std::string>(parts.begin(), parts.end());
@@ -97,7 +89,7 @@ int FatDrive::find_first(const char* path, uint8_t mask, FindRecord& record) {
     for (std::size_t i = 0; i < snap->entries.size(); ++i) {
         const FatEntry& e = snap->entries[i];
         if (!fat_mask_admits(mask, e.attributes)) continue;
-        if (wildcards ? dos_match(wanted, e.name) : same_name(parts.last, e.name))
+        if (wildcards ? dos_match(wanted, e.name) : equal_ignoring_case(parts.last, e.name))
             snap->matches.push_back(i);
     }
     if (snap->matches.empty()) return fail(error_no_more_files, "");
@@ -132,7 +124,8 @@ int FatDrive::locate(const char* path, FatEntry*& entry, FatEntry& scratch, std:
     if (!result.ok()) return fail(result);
     if (snapshot_ && snapshot_->directory == directory) {
         for (std::size_t i = 0; i < snapshot_->entries.size(); ++i)
-            if (!snapshot_->gone[i] && same_name(parts.last, snapshot_->entries[i].name)) {
+            if (!snapshot_->gone[i] &&
+                equal_ignoring_case(parts.last, snapshot_->entries[i].name)) {
                 entry = &snapshot_->entries[i];
                 index = i;
                 return 0;
@@ -271,7 +264,8 @@ int FatDrive::close_text(TextHandle handle) {
     if (snapshot_ && snapshot_->directory == w.directory) {
         bool replaced = false;
         for (std::size_t i = 0; i < snapshot_->entries.size(); ++i)
-            if (!snapshot_->gone[i] && same_name(snapshot_->entries[i].name, written.name)) {
+            if (!snapshot_->gone[i] &&
+                equal_ignoring_case(snapshot_->entries[i].name, written.name)) {
                 snapshot_->entries[i] = written;
                 replaced = true;
             }

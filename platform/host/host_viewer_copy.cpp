@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/host/host_drive.h"
 #include "platform/host/host_internal.h"
-#include "platform/host/short_names.h"
 
 namespace velk {
 namespace {
@@ -163,12 +163,8 @@ private:
 std::string viewer_copy_name(std::string_view stored_name) {
     std::string out;
     for (char c : stored_name) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        const unsigned char upper = (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte;
-        if (c == '.' || is_dos_name_char(upper))
-            out.push_back((byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : c);
-        else
-            out.push_back('_');
+        const bool valid = c == '.' || is_dos_name_char(static_cast<unsigned char>(upper_ascii(c)));
+        out.push_back(valid ? lower_ascii(c) : '_');
     }
     if (out.empty() || out == "." || out == "..") out.insert(out.begin(), '_');
     return out;

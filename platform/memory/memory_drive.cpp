@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "platform/dos_names.h"
+
 namespace velk {
 namespace {
 
@@ -65,9 +67,7 @@ long MemoryDrive::read_text_file(const char* path, char* buffer, std::size_t cap
 TextHandle MemoryDrive::open_text_write(const char* path) {
     const std::string text = path == nullptr ? "" : path;
     // The printer has no drive.
-    if (text.size() == 3 && (text[0] | 0x20) == 'p' && (text[1] | 0x20) == 'r' &&
-        (text[2] | 0x20) == 'n')
-        return dos_.open_text_write(path);
+    if (equal_ignoring_case(text, "prn")) return dos_.open_text_write(path);
     return dos_.open_text_write(on_drive(path).c_str());
 }
 
