@@ -9,12 +9,15 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <vector>
 
 namespace velk {
 namespace {
@@ -54,7 +57,57 @@ bool loop_backing_path_matches(const std::string& name, dev_t dev, ino_t ino) {
     return stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
+std::string device_number(dev_t dev) {
+    return std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+}
+
+std::string first_line(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The names of the entries of a directory, without '.' and '..'.
+std::vector<std::string> entries_of(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const struct dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// The device numbers ("8:17") of the mounted file systems that this process can see.
+std::vector<std::string> mounted_devices() {
+    std::vector<std::string> found;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string id, parent, numbers, rest;
+    while (in >> id >> parent >> numbers && std::getline(in, rest)) found.push_back(numbers);
+    return found;
+}
+
 }  // namespace
+
+std::string claimed_device_reason(dev_t device) {
+    const std::string sys = "/sys/dev/block/" + device_number(device);
+    const std::vector<std::string> mounted = mounted_devices();
+    const auto is_mounted = [&](const std::string& numbers) {
+        return std::find(mounted.begin(), mounted.end(), numbers) != mounted.end();
+    };
+    if (is_mounted(device_number(device))) return "the device is mounted";
+    for (const std::string& name : entries_of(sys)) {
+        const std::string numbers = first_line(sys + "/" + name + "/dev");
+        if (!numbers.empty() && access((sys + "/" + name + "/partition").c_str(), F_OK) == 0 &&
+            is_mounted(numbers))
+            return "its partition /dev/" + name + " is mounted";
+    }
+    const std::vector<std::string> holders = entries_of(sys + "/holders");
+    if (!holders.empty()) return "the device is in use by /dev/" + holders.front();
+    return "the device is mounted or in use by the system";
+}
 
 std::string reason_of_errno(int error) {
     switch (error) {
@@ -123,8 +176,8 @@ std::unique_ptr<HostBlockDevice> HostBlockDevice::open_path(const std::string& p
             reason = reason_of_errno(errno);
             return nullptr;
         }
-        device->read_only_why_ = why == EBUSY ? "the device is mounted or in use by the system"
-                                              : "the file can only be read";
+        device->read_only_why_ =
+            why == EBUSY ? claimed_device_reason(st.st_rdev) : "the file can only be read";
     }
     device->fd_ = fd;
     // Reads and writes block from here on: O_NONBLOCK only kept the open from waiting.

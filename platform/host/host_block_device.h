@@ -52,6 +52,10 @@ private:
 // devices' records in /sys/block and their status; empty when no loop device is backed by it.
 std::string loop_device_backed_by(dev_t dev, ino_t ino);
 
+// Why the kernel refuses the block device `device` to an exclusive open: it is mounted, one of
+// its partitions is ("its partition /dev/sdb1 is mounted"), or another device holds it.
+std::string claimed_device_reason(dev_t device);
+
 // The reason of a failed system call in the words the program shows ("no such file").
 std::string reason_of_errno(int error);
 

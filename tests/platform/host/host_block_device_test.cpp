@@ -280,7 +280,13 @@ TEST_F(HostBlockDeviceTest, ALoopDeviceWhoseOtherPartitionIsMountedIsReadOnly) {
     auto device = HostBlockDevice::open_path(loop, reason);
     ASSERT_NE(device, nullptr) << reason;
     EXPECT_FALSE(device->writable(why));
-    EXPECT_EQ(why, "the device is mounted or in use by the system");
+    EXPECT_EQ(why, "its partition " + loop + "p2 is mounted");
+    {
+        auto mounted = HostBlockDevice::open_path(loop + "p2", reason);
+        ASSERT_NE(mounted, nullptr) << reason;
+        EXPECT_FALSE(mounted->writable(why));
+        EXPECT_EQ(why, "the device is mounted");
+    }
     DeviceError error;
     EXPECT_FALSE(device->write(512 * 2048, "x", 1, error));
     EXPECT_FALSE(device->lock(error));
