@@ -21,15 +21,25 @@ constexpr int letter_count = 26;
 
 bool is_letter(char c) { return upper_ascii(c) >= 'A' && upper_ascii(c) <= 'Z'; }
 
-std::vector<std::string_view> split_blanks(std::string_view text) {
-    std::vector<std::string_view> words;
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A command line as its command word and the rest, blanks around both dropped: the rest is one
+// path, which on a FAT disk may hold a blank ("cd A:\MY DIR").
+struct CommandWords {
+    std::string_view command;
+    std::string_view argument;
+};
+
+CommandWords split_command(std::string_view line) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ' ' || text[i] == '\t') {
-            if (i > start) words.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    return words;
+    while (start < line.size() && is_blank(line[start])) ++start;
+    std::size_t end = start;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    std::size_t from = end;
+    while (from < line.size() && is_blank(line[from])) ++from;
+    std::size_t to = line.size();
+    while (to > from && is_blank(line[to - 1])) --to;
+    return CommandWords{line.substr(start, end - start), line.substr(from, to - from)};
 }
 
 // "\" and the components joined by backslashes.
@@ -273,9 +283,9 @@ bool DosKernel::read_stdin_line(char* buffer, std::size_t limit) {
 }
 
 int DosKernel::run_command(const char* line) {
-    const std::vector<std::string_view> words = split_blanks(line == nullptr ? "" : line);
-    if (words.size() == 2 && equal_ignoring_case(words[0], "cd")) {
-        const DosPath target = parse_dos_path(words[1]);
+    const CommandWords words = split_command(line == nullptr ? "" : line);
+    if (!words.argument.empty() && equal_ignoring_case(words.command, "cd")) {
+        const DosPath target = parse_dos_path(words.argument);
         const char letter =
             target.drive != 0 ? target.drive : static_cast<char>(first_letter + current_ - 1);
         Slot* slot = slot_of(letter);
@@ -283,13 +293,14 @@ int DosKernel::run_command(const char* line) {
             write_console("Invalid drive specification\n");
             return 1;
         }
-        if (!slot->drive->keeps_current_directory()) return run_cd(words[1]);
+        if (!slot->drive->keeps_current_directory()) return run_cd(words.argument);
     }
-    if (words.size() == 2 &&
-        (equal_ignoring_case(words[0], "list") || equal_ignoring_case(words[0], "oclo"))) {
+    const bool list = equal_ignoring_case(words.command, "list");
+    if (!words.argument.empty() && (list || equal_ignoring_case(words.command, "oclo"))) {
         Routed r;
-        if (route(std::string(words[1]).c_str(), r) && !r.slot->drive->keeps_current_directory())
-            return run_view(equal_ignoring_case(words[0], "list") ? "list" : "oclo", words[1]);
+        if (route(std::string(words.argument).c_str(), r) &&
+            !r.slot->drive->keeps_current_directory())
+            return run_view(list ? "list" : "oclo", words.argument);
     }
     return host_.run_host_command(line == nullptr ? "" : line);
 }

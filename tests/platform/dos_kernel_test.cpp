@@ -173,6 +173,9 @@ TEST_F(DosKernelTest, DiskFiguresAndFilesAreTheNamedDrives) {
 }
 
 TEST_F(DosKernelTest, InterpreterMovesAndPrintsADrivesDirectory) {
+    // Blanks around the command and its path do not count.
+    EXPECT_EQ(dos.run_command("  cd   A:\\GAMES  "), 0);
+    EXPECT_EQ(cwd(1), "A:\\GAMES");
     EXPECT_EQ(dos.run_command("cd A:\\GAMES\\DOOM"), 0);
     EXPECT_EQ(cwd(1), "A:\\GAMES\\DOOM");
     EXPECT_EQ(dos.run_command("CD a:"), 0);

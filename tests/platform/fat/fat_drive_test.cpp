@@ -95,6 +95,26 @@ TEST_P(FatDriveTest, TheDriveKeepsItsCurrentDirectoryInStoredSpelling) {
     EXPECT_STREQ(cwd, "A:\\");
 }
 
+TEST_P(FatDriveTest, AStoredNameWithABlankInsideIsOneName) {
+    // SUB stored as "MY DIR", README.TXT as "READ ME.TXT", as another system may write them.
+    FatEntry sub, readme;
+    ASSERT_TRUE(fat->volume().find_entry(0, "SUB", sub).ok());
+    ASSERT_TRUE(fat->volume().find_entry(0, "README.TXT", readme).ok());
+    const char my_dir[] = "MY DIR     ";
+    const char read_me[] = "READ ME TXT";
+    std::copy(my_dir, my_dir + 11, device->bytes.begin() + static_cast<long>(sub.place.offset));
+    std::copy(read_me, read_me + 11,
+              device->bytes.begin() + static_cast<long>(readme.place.offset));
+    EXPECT_EQ(names("A:\\READ*.*"), (Names{"READ ME.TXT"}));
+    EXPECT_EQ(dos.run_command("cd A:\\my dir\\nested"), 0);
+    char cwd[path_max];
+    ASSERT_EQ(dos.current_directory(1, cwd, sizeof cwd), 0);
+    EXPECT_STREQ(cwd, "A:\\MY DIR\\NESTED");
+    EXPECT_EQ(dos.delete_file("A:\\READ ME.TXT"), 0);
+    EXPECT_TRUE(names("A:\\READ*.*").empty());
+    EXPECT_EQ(names("A:\\EXACT.BIN"), (Names{"EXACT.BIN"}));
+}
+
 TEST_P(FatDriveTest, FiguresTextAndViewerCopyAreTheDisks) {
     DiskFigures figures;
     ASSERT_EQ(dos.disk_free(1, figures), 0);
