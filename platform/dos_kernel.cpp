@@ -239,10 +239,11 @@ TextHandle DosKernel::open_text_write(const char* name) {
         failed(nullptr, error_path_not_found);
         return -1;
     }
+    // A drive's refusal keeps its own negative value: minus its DOS error where it gives one.
     const TextHandle inner = r.slot->drive->open_text_write(r.path.c_str());
     if (inner < 0) {
-        failed(r.slot->drive, error_file_not_found);
-        return -1;
+        failed(r.slot->drive, inner < -1 ? -inner : error_file_not_found);
+        return inner;
     }
     texts_.push_back(OpenText{r.slot->drive, inner});
     return static_cast<TextHandle>(texts_.size() - 1);
@@ -291,7 +292,7 @@ int DosKernel::run_command(const char* line) {
         Slot* slot = slot_of(letter);
         if (slot == nullptr) {
             write_console("Invalid drive specification\n");
-            return 1;
+            return error_invalid_drive;
         }
         if (!slot->drive->keeps_current_directory()) return run_cd(words.argument);
     }
@@ -313,7 +314,7 @@ int DosKernel::run_cd(std::string_view argument) {
     }
     if (change_directory(std::string(argument).c_str()) != 0) {
         write_console("Invalid directory\n");
-        return 1;
+        return error_path_not_found;
     }
     return 0;
 }
@@ -321,10 +322,12 @@ int DosKernel::run_cd(std::string_view argument) {
 int DosKernel::run_view(std::string_view program, std::string_view argument) {
     Routed r;
     route(std::string(argument).c_str(), r);
+    // The viewer's own exit status is its affair: the command was carried out once it ran.
     const int status =
         host_.view_copy(std::string(program).c_str(), *r.slot->drive, r.path.c_str());
-    if (status < 0) write_console("File not found\n");
-    return status;
+    if (status >= 0) return 0;
+    write_console("File not found\n");
+    return error_file_not_found;
 }
 
 }  // namespace velk

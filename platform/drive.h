@@ -47,6 +47,7 @@ public:
     virtual int disk_free(DiskFigures& figures) = 0;
     virtual uint64_t file_length(const char* path) = 0;
     virtual long read_text_file(const char* path, char* buffer, std::size_t capacity) = 0;
+    // A negative handle when the open failed: minus the DOS error code where there is one.
     virtual TextHandle open_text_write(const char* path) = 0;
     virtual void write_text(TextHandle handle, const char* text) = 0;
     virtual int close_text(TextHandle handle) = 0;

@@ -218,26 +218,16 @@ TextHandle FatDrive::open_text_write(const char* path) {
     const PathParts parts = split(path);
     Writer writer;
     // On a disk that may not be changed the file is refused at once, not only at its close.
-    if (std::string why; !volume_->writable(why)) {
-        fail(fat_error_access_denied, "Access denied");
-        return -1;
-    }
+    if (std::string why; !volume_->writable(why))
+        return -fail(fat_error_access_denied, "Access denied");
     FatRawName raw{};
-    if (!fat_short_name(parts.last, raw)) {
-        fail(fat_error_path_not_found, "");
-        return -1;
-    }
+    if (!fat_short_name(parts.last, raw)) return -fail(fat_error_path_not_found, "");
     FatResult result = volume_->resolve_directory(parts.directory, writer.directory);
-    if (!result.ok()) {
-        fail(result);
-        return -1;
-    }
+    if (!result.ok()) return -fail(result);
     FatEntry existing;
     result = volume_->find_entry(writer.directory, parts.last, existing);
-    if (result.ok() && (existing.attributes & (attr_read_only | attr_directory | attr_volume))) {
-        fail(fat_error_access_denied, "Access denied");
-        return -1;
-    }
+    if (result.ok() && (existing.attributes & (attr_read_only | attr_directory | attr_volume)))
+        return -fail(fat_error_access_denied, "Access denied");
     writer.name = parts.last;
     writers_.push_back(std::move(writer));
     return static_cast<TextHandle>(writers_.size() - 1);

@@ -179,8 +179,8 @@ TEST_F(DosKernelTest, InterpreterMovesAndPrintsADrivesDirectory) {
     EXPECT_EQ(dos.run_command("cd A:\\GAMES\\DOOM"), 0);
     EXPECT_EQ(cwd(1), "A:\\GAMES\\DOOM");
     EXPECT_EQ(dos.run_command("CD a:"), 0);
-    EXPECT_EQ(dos.run_command("cd A:\\NOWHERE"), 1);
-    EXPECT_EQ(dos.run_command("cd B:"), 1);
+    EXPECT_EQ(dos.run_command("cd A:\\NOWHERE"), 3);  // path not found
+    EXPECT_EQ(dos.run_command("cd B:"), 15);          // invalid drive
     EXPECT_EQ(console.output,
               "A:\\GAMES\\DOOM\r\nInvalid directory\r\nInvalid drive specification\r\n");
     // None of those reached the host's interpreter; cd on C: and everything else does.
@@ -199,7 +199,7 @@ TEST_F(DosKernelTest, ViewerOnADrivesFileSeesACopyOfIt) {
     EXPECT_EQ(host.viewed[0].bytes, "on the floppy\r\n");
     EXPECT_TRUE(memory.commands.empty());
     // A missing file is told on the console; a file on the host goes to the host's viewer.
-    EXPECT_NE(dos.run_command("oclo A:\\MISSING.TXT"), 0);
+    EXPECT_EQ(dos.run_command("oclo A:\\MISSING.TXT"), 2);
     EXPECT_EQ(console.output, "File not found\r\n");
     dos.run_command("list C:\\DOS\\EDIT.COM");
     EXPECT_EQ(memory.commands, (Names{"list C:\\DOS\\EDIT.COM"}));

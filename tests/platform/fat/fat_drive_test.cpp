@@ -163,8 +163,8 @@ TEST_P(FatDriveTest, AChangeGoesThroughTheListedRecord) {
     const Command type = run("mtype " + image.mtools_image() + " ::/LIST.TXT");
     EXPECT_EQ(type.output, "line\r\n");
     // Not a valid 8.3 name, or a read-only target: nothing is opened.
-    EXPECT_LT(dos.open_text_write("A:\\LONG NAME.TEXT"), 0);
-    EXPECT_LT(dos.open_text_write("A:\\LIST.TXT"), 0);
+    EXPECT_EQ(dos.open_text_write("A:\\LONG NAME.TEXT"), -3);  // path not found
+    EXPECT_EQ(dos.open_text_write("A:\\LIST.TXT"), -5);        // access denied
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FatDriveTest,
