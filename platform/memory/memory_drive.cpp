@@ -30,7 +30,7 @@ MemoryDrive::MemoryDrive(MemoryDos& dos, char letter, bool keeps_current_directo
     : dos_(dos), letter_(letter), keeps_(keeps_current_directory) {}
 
 std::string MemoryDrive::on_drive(const char* path) {
-    const std::string text = path == nullptr ? "" : path;
+    std::string text = path == nullptr ? "" : path;
     paths.push_back(text);
     if (text.size() >= 2 && text[1] == ':') return text;
     return std::string(1, letter_) + ":" + text;

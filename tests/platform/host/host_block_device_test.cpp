@@ -33,7 +33,7 @@ class HostBlockDeviceTest : public testing::HostDirTest {
 protected:
     // A file of `bytes` zero bytes but for its first sector's "FIRST" and its last byte 7.
     std::string make_image(const std::string& name, uint64_t bytes) {
-        const std::string path = host(name);
+        std::string path = host(name);
         std::ofstream out(path, std::ios::binary);
         out << "FIRST";
         out.seekp(static_cast<std::streamoff>(bytes - 1));
@@ -56,8 +56,8 @@ protected:
 
     // A loop device over `image` with its partitions, or "" when this system has none.
     static std::string attach_loop(const std::string& image, bool partitions) {
-        const std::string dev = shell(std::string("losetup --find --show ") +
-                                      (partitions ? "-P " : "") + "'" + image + "'");
+        std::string dev = shell(std::string("losetup --find --show ") + (partitions ? "-P " : "") +
+                                "'" + image + "'");
         // A kernel without the MBR parser leaves the partitions to be added by hand.
         if (!dev.empty() && partitions && access((dev + "p1").c_str(), F_OK) != 0)
             shell("partx -a " + dev);
