@@ -1,9 +1,9 @@
 // Serves arbitrary bytes as a disk image from memory and runs the FAT volume over it: the
 // mount (plain and behind an MBR), the disk figures, every directory listed, each entry's
 // facts and contents, a delete, an attribute change and a written file. Nothing may crash,
-// hang or read outside the image. An input whose first byte is even is laid over a small
-// sound FAT12 image (XOR from its first byte), so the mutations reach the FAT and the
-// directories; an odd first byte makes the rest the whole image.
+// hang or read outside the image. Most inputs are laid over a small sound FAT12 or FAT32
+// image (XOR), so the mutations reach the FAT and the directories; the others are the whole
+// image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,10 +37,17 @@ void put_entry(std::vector<uint8_t>& b, std::size_t at, const char* raw, uint8_t
     put16(b, at + 30, static_cast<uint16_t>(size >> 16));
 }
 
-// Sets a FAT12 entry in both FAT copies (sectors 1 and 2).
-void put_fat(std::vector<uint8_t>& b, uint32_t cluster, uint16_t value) {
+// Sets an entry in both FAT copies, which start at sector `first_fat`, one sector each.
+void put_fat(std::vector<uint8_t>& b, bool fat32, uint32_t cluster, uint32_t value) {
+    std::size_t first_fat = fat32 ? 2 : 1;
     for (std::size_t copy = 0; copy < 2; ++copy) {
-        std::size_t at = (1 + copy) * sector + cluster * 3 / 2;
+        std::size_t fat = (first_fat + copy) * sector;
+        if (fat32) {
+            put16(b, fat + cluster * 4, static_cast<uint16_t>(value));
+            put16(b, fat + cluster * 4 + 2, static_cast<uint16_t>(value >> 16));
+            continue;
+        }
+        std::size_t at = fat + cluster * 3 / 2;
         uint16_t pair = static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
         pair = cluster & 1 ? static_cast<uint16_t>((pair & 0x000F) | (value << 4))
                            : static_cast<uint16_t>((pair & 0xF000) | value);
@@ -48,30 +55,46 @@ void put_fat(std::vector<uint8_t>& b, uint32_t cluster, uint16_t value) {
     }
 }
 
-// 64 sectors: boot, two one-sector FATs, a 16-slot root, 60 clusters of one sector. The root
-// holds a label, a file with a long name and a subdirectory of two clusters with a file.
-std::vector<uint8_t> sound_image() {
+// 64 sectors of 512 bytes, two one-sector FATs and clusters of one sector from sector 4 on.
+// FAT12: boot, the FATs, a 16-slot fixed root. FAT32: boot, FSInfo, the FATs, the root in
+// cluster 2. The root holds a label, a file of two clusters with a long name and a
+// subdirectory of two clusters holding a hidden file.
+std::vector<uint8_t> sound_image(bool fat32) {
     std::vector<uint8_t> b(sound_sectors * sector, 0);
     const uint8_t boot[] = {0xEB, 0x3C, 0x90, 'M', 'S', 'D', 'O', 'S', '5', '.', '0'};
     std::memcpy(b.data(), boot, sizeof boot);
     put16(b, 11, sector);
     b[13] = 1;
-    put16(b, 14, 1);
+    put16(b, 14, fat32 ? 2 : 1);
     b[16] = 2;
-    put16(b, 17, 16);
+    put16(b, 17, fat32 ? 0 : 16);
     put16(b, 19, sound_sectors);
     b[21] = 0xF8;
-    put16(b, 22, 1);
+    put16(b, 22, fat32 ? 0 : 1);
     b[510] = 0x55;
     b[511] = 0xAA;
-    put_fat(b, 0, 0xFF8);
-    put_fat(b, 1, 0xFFF);
-    put_fat(b, 2, 3);
-    put_fat(b, 3, 0xFFF);
-    put_fat(b, 4, 5);
-    put_fat(b, 5, 0xFFF);
-    put_fat(b, 6, 0xFFF);
+    uint32_t end = fat32 ? 0x0FFFFFFF : 0xFFF;
+    uint32_t first = fat32 ? 3 : 2;  // the first cluster after the root
     std::size_t root = 3 * sector;
+    if (fat32) {
+        put16(b, 36, 1);  // sectors per FAT
+        put16(b, 44, 2);  // root cluster
+        put16(b, 48, 1);  // FSInfo sector
+        const uint8_t lead[] = {0x52, 0x52, 0x61, 0x41}, mid[] = {0x72, 0x72, 0x41, 0x61},
+                      trail[] = {0x00, 0x00, 0x55, 0xAA};
+        std::memcpy(&b[sector], lead, 4);
+        std::memcpy(&b[sector + 484], mid, 4);
+        std::memcpy(&b[sector + 508], trail, 4);
+        put_fat(b, fat32, 2, end);
+        root = 4 * sector;
+    }
+    put_fat(b, fat32, 0, fat32 ? 0x0FFFFFF8 : 0xFF8);
+    put_fat(b, fat32, 1, end);
+    put_fat(b, fat32, first, first + 1);
+    put_fat(b, fat32, first + 1, end);
+    put_fat(b, fat32, first + 2, first + 3);
+    put_fat(b, fat32, first + 3, end);
+    put_fat(b, fat32, first + 4, end);
     put_entry(b, root, "FUZZVOL    ", velk::attr_volume, 0, 0);
     std::size_t lfn = root + 32;
     b[lfn] = 0x41;
@@ -84,21 +107,26 @@ std::vector<uint8_t> sound_image() {
     for (int i = 0; i < 11; ++i)
         sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + static_cast<uint8_t>(raw[i]));
     b[lfn + 13] = sum;
-    put_entry(b, root + 64, raw, velk::attr_archive, 2, 700);
-    put_entry(b, root + 96, "SUB        ", velk::attr_directory, 4, 0);
-    std::size_t sub = 4 * sector + 2 * sector;  // cluster 4
-    put_entry(b, sub, ".          ", velk::attr_directory, 4, 0);
+    put_entry(b, root + 64, raw, velk::attr_archive, static_cast<uint16_t>(first), 700);
+    put_entry(b, root + 96, "SUB        ", velk::attr_directory, static_cast<uint16_t>(first + 2),
+              0);
+    std::size_t sub = (4 + first + 2 - 2) * sector;
+    put_entry(b, sub, ".          ", velk::attr_directory, static_cast<uint16_t>(first + 2), 0);
     put_entry(b, sub + 32, "..         ", velk::attr_directory, 0, 0);
-    put_entry(b, sub + 64, "DEEP    TXT", velk::attr_archive | velk::attr_hidden, 6, 10);
+    put_entry(b, sub + 64, "DEEP    TXT", velk::attr_archive | velk::attr_hidden,
+              static_cast<uint16_t>(first + 4), 10);
     return b;
 }
 
+// Bit 0 of the first byte: the rest is the whole image; else bit 1 picks the sound FAT32
+// image over the FAT12 one, and the rest is laid over it.
 std::vector<uint8_t> image_of(const uint8_t* data, std::size_t size) {
     if (size > 0 && (data[0] & 1)) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> image = sound_image();
+    std::vector<uint8_t> image = sound_image(size > 0 && (data[0] & 2));
     for (std::size_t i = 1; i < size && i - 1 < image.size(); ++i) image[i - 1] ^= data[i];
     return image;
 }
+
 constexpr std::size_t most_directories = 64;
 
 struct Walk {

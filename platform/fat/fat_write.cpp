@@ -59,16 +59,18 @@ FatResult find_target(DirectorySlots& slots, const FatVolume::Geometry& geometry
     return {};
 }
 
-// Free clusters from the FAT as it is now, lowest first.
-bool allocate(FatTable& table, const FatVolume::Geometry& geometry, uint64_t wanted,
-              std::vector<uint32_t>& clusters) {
+// Free clusters from the FAT as it is now, lowest first; disk full when there are too few.
+FatResult allocate(FatTable& table, const FatVolume::Geometry& geometry, uint64_t wanted,
+                   std::vector<uint32_t>& clusters) {
     for (uint32_t c = fat_first_cluster; c <= geometry.last_cluster() && clusters.size() < wanted;
          ++c) {
         uint32_t value = 0;
-        if (!table.get(c, value)) return false;
+        if (!table.get(c, value))
+            return fat_failure(fat_error_read_fault, "the FAT cannot be read");
         if (value == 0) clusters.push_back(c);
     }
-    return clusters.size() == wanted;
+    if (clusters.size() < wanted) return fat_failure(fat_error_disk_full, "disk full");
+    return {};
 }
 
 void put_entry_fields(const FatVolume::Geometry& geometry, uint8_t* bytes, uint32_t first,
@@ -115,8 +117,8 @@ FatResult FatVolume::write_file(uint32_t directory, std::string_view name,
     uint32_t cluster_bytes = g.cluster_bytes();
     uint64_t data_clusters = (contents.size() + cluster_bytes - 1) / cluster_bytes;
     std::vector<uint32_t> clusters;
-    if (!allocate(table, g, data_clusters + (new_directory_cluster ? 1 : 0), clusters))
-        return fat_failure(fat_error_disk_full, "disk full");
+    result = allocate(table, g, data_clusters + (new_directory_cluster ? 1 : 0), clusters);
+    if (!result.ok()) return result;
 
     // The data and a zeroed directory cluster, before anything points at them.
     std::vector<uint8_t> piece(cluster_bytes);

@@ -36,6 +36,10 @@ bool MemoryBlockDevice::write(uint64_t offset, const void* data, std::size_t len
         error.reason = read_only_why;
         return false;
     }
+    if (writes++ == failing_write) {
+        error.reason = "input/output error";
+        return false;
+    }
     if (!in_range(offset, length, bytes.size())) {
         error.reason = "write beyond the end of the device";
         return false;

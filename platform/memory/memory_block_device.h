@@ -28,8 +28,10 @@ public:
     bool allow_writes = true;
     std::string read_only_why = "read only";
     bool held_elsewhere = false;  // another program holds the lock
+    int failing_write = -1;       // the index of the write that fails, as a full disk would
     bool locked = false;          // this device's lock is taken
     int reads = 0;                // read calls so far
+    int writes = 0;               // write calls so far, failed ones included
     uint64_t largest_read = 0;    // longest single read, in bytes
 
     uint64_t size() const override;

@@ -25,6 +25,26 @@ int fat_bits(FatType type) {
     return type == FatType::fat12 ? 12 : type == FatType::fat16 ? 16 : 32;
 }
 
+// The lines of fsck.fat's report that tell of more than lost clusters (which it reclaims) and
+// a FAT32 free count marked unknown (which it accepts); with `fats_may_differ`, FAT copies that
+// differ but are each intact (a write to one copy failed) count as harmless too.
+std::string beyond_lost_clusters(const std::string& report, bool fats_may_differ = false) {
+    std::string problems;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        bool harmless =
+            line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Reclaimed ", 0) == 0 ||
+            line.rfind("Free cluster summary uninitialized", 0) == 0 ||
+            line.find("Leaving filesystem unchanged") != std::string::npos ||
+            line.find(" files, ") != std::string::npos ||
+            (fats_may_differ &&
+             (line == "FATs differ but appear to be intact." || line == "  Using first FAT."));
+        if (!harmless) problems += line + "\n";
+    }
+    return problems;
+}
+
 class FatChangeTest : public ::testing::TestWithParam<ImageKind> {
 protected:
     void SetUp() override {
@@ -53,7 +73,15 @@ protected:
     void expect_clean() {
         FsckVerdict v = fsck(image);
         EXPECT_EQ(v.status, 0) << v.output;
+        EXPECT_EQ(v.output.find("Free cluster summary"), std::string::npos) << v.output;
         EXPECT_TRUE(layout->fat_copies_equal(device->bytes));
+        if (layout->fsinfo != 0) {  // FSInfo's count is the FAT's own again
+            const uint8_t* info = device->bytes.data() + layout->base +
+                                  uint64_t{layout->fsinfo} * layout->bytes_per_sector;
+            uint32_t count =
+                info[488] | (info[489] << 8) | (info[490] << 16) | (uint32_t{info[491]} << 24);
+            EXPECT_EQ(count, v.total_clusters - v.used_clusters);
+        }
     }
     void expect_only(const std::set<uint64_t>& allowed) {
         for (uint64_t s : changed_sectors(original, device->bytes, layout->bytes_per_sector))
@@ -273,20 +301,41 @@ TEST_P(FatChangeTest, ACrashAtAnySyncLeavesAtMostLostClusters) {
         ++syncs;
         save(image.file, replay);
         FsckVerdict v = fsck(image, false);
-        std::string problems;
-        std::istringstream lines(v.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            bool harmless = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
-                            line.rfind("Reclaimed ", 0) == 0 ||
-                            line.rfind("Free cluster summary uninitialized", 0) == 0 ||
-                            line.find("Leaving filesystem unchanged") != std::string::npos ||
-                            line.find(" files, ") != std::string::npos;
-            if (!harmless) problems += line + "\n";
-        }
+        std::string problems = beyond_lost_clusters(v.output);
         EXPECT_EQ(problems, "") << "after sync " << syncs << ":\n" << v.output;
     }
     EXPECT_GE(syncs, 5);
+}
+
+// What only FAT32 has: entries with 4 reserved top bits, and the FSInfo sector.
+class Fat32ChangeTest : public FatChangeTest {};
+
+TEST_P(Fat32ChangeTest, KeepsTheTopBitsOfTheEntriesItWrites) {
+    // The first free cluster's entry gets reserved top bits set; it stays free.
+    uint32_t first_free = 2;
+    while (layout->entry(device->bytes, first_free) != 0) ++first_free;
+    for (uint32_t copy = 0; copy < layout->fats; ++copy)
+        device->bytes[layout->fat_start(copy) + first_free * 4 + 3] = 0xF0;
+    FatEntry written;
+    ASSERT_TRUE(volume->write_file(0, "TOP.TXT", std::string(3000, 't'), today, &written).ok());
+    EXPECT_EQ(written.first_cluster, first_free);
+    for (uint32_t copy = 0; copy < layout->fats; ++copy) {
+        const uint8_t* p = device->bytes.data() + layout->fat_start(copy) + first_free * 4;
+        EXPECT_EQ(p[3] & 0xF0, 0xF0);
+    }
+    EXPECT_EQ(layout->chain(device->bytes, first_free).size(),
+              (3000 + volume->bytes_per_cluster() - 1) / volume->bytes_per_cluster());
+}
+
+TEST_P(Fat32ChangeTest, AnFsinfoSectorWithWrongSignaturesIsLeftAlone) {
+    uint64_t info = layout->base + uint64_t{layout->fsinfo} * layout->bytes_per_sector;
+    device->bytes[info] ^= 0xFF;
+    std::vector<uint8_t> sector(device->bytes.begin() + static_cast<long>(info),
+                                device->bytes.begin() + static_cast<long>(info + 512));
+    FatEntry big = entry(0, "BIG.BIN");
+    ASSERT_TRUE(volume->delete_file(big).ok());
+    EXPECT_TRUE(
+        std::equal(sector.begin(), sector.end(), device->bytes.begin() + static_cast<long>(info)));
 }
 
 TEST_P(FatChangeTest, FilesAddedToTheRootFillItsSlotsOrGrowItsChain) {
@@ -345,6 +394,35 @@ TEST_P(FatChangeTest, TheSlotAfterATakenEndMarkBecomesTheEndMark) {
     expected.push_back("NEXT.TXT");
     EXPECT_EQ(names(mdir(image, "/")), expected);
 }
+
+// A write that fails part-way is reported, and what was written before it leaves the disk as
+// a crash would: at most lost clusters, and (when a FAT copy's write failed) FAT copies that
+// differ but are each intact.
+TEST_P(FatChangeTest, AWriteFailingPartWayIsReportedAndLeavesAtMostLostClusters) {
+    FatEntry big = entry(0, "BIG.BIN");
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        device = std::make_unique<MemoryBlockDevice>(original);
+        device->failing_write = failing;
+        std::string reason;
+        volume = FatVolume::mount(*device, FatMountOptions{image.offset, 0}, reason);
+        ASSERT_NE(volume, nullptr);
+        FatResult r = volume->write_file(0, "BIG.BIN", std::string(9000, 'w'), today);
+        if (device->writes <= failing) {
+            ASSERT_TRUE(r.ok()) << r.reason;  // every write of the change came before
+            EXPECT_GE(failing, 4);
+            break;
+        }
+        EXPECT_EQ(r.dos_error, fat_error_write_fault);
+        EXPECT_EQ(r.reason, "input/output error");
+        save(image.file, device->bytes);
+        FsckVerdict v = fsck(image, false);
+        EXPECT_EQ(beyond_lost_clusters(v.output, true), "") << v.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, Fat32ChangeTest, ::testing::Values(ImageKind::disk32),
+                         [](const auto&) { return std::string("Fat32Disk"); });
 
 INSTANTIATE_TEST_SUITE_P(Images, FatChangeTest,
                          ::testing::Values(ImageKind::floppy12, ImageKind::disk16,

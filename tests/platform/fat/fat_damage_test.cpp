@@ -128,6 +128,19 @@ TEST(FatDamage, BadPartitionEntriesGiveTheirReason) {
         apply(image, 0, c.patch);
         EXPECT_EQ(mount_reason(image, {0, 1}), c.reason);
     }
+    // On a device of 4,096-byte logical sectors the entry's start counts in those.
+    std::vector<uint8_t> image = disk;
+    apply(image, 0, {"", 446 + 8, {0, 1, 0, 0}, ""});  // LBA 256 of 4,096 bytes: 1 MiB
+    MemoryBlockDevice device(image, 4096);
+    std::string reason;
+    EXPECT_NE(FatVolume::mount(device, {0, 1}, reason), nullptr) << reason;
+    // An offset comes first: the same disk behind 8 KiB of something else.
+    std::vector<uint8_t> behind(8192, 0xAA);
+    behind.insert(behind.end(), disk.begin(), disk.end());
+    EXPECT_EQ(mount_reason(behind, {8192, 1}), "");
+    EXPECT_EQ(mount_reason(behind, {8192 + 1048576, 0}), "");
+    EXPECT_EQ(mount_reason(behind, {behind.size(), 0}),
+              "the offset lies beyond the end of the disk");
 }
 
 // A floppy with damage put into its FAT, its entries or its directories.
@@ -214,6 +227,13 @@ TEST_F(FatDamagedFloppy, ASizeBeyondItsChain) {
     expect_damaged_file("shorter than its size");
 }
 
+TEST_F(FatDamagedFloppy, ASizeBelowItsChain) {
+    put16(big.place.offset + 28, 100);
+    image[big.place.offset + 30] = 0;
+    mount();
+    expect_damaged_file("loops or is too long");
+}
+
 TEST_F(FatDamagedFloppy, ADirectoryContainingItselfOrAnAncestor) {
     uint32_t sub = 0;
     ASSERT_TRUE(volume->resolve_directory({"SUB"}, sub).ok());
@@ -290,7 +310,7 @@ TEST_F(FatDamagedFloppy, ATruncatedImageIsReadUpToItsEnd) {
     EXPECT_EQ(read.reason, "damaged: a cluster cannot be read");
     FatListing listing;
     FatResult r = volume->list_directory(many, listing);
-    EXPECT_TRUE(!r.ok() || listing.damage != "");
+    EXPECT_TRUE(!r.ok() || !listing.damage.empty());
 }
 
 }  // namespace

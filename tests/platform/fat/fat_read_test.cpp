@@ -112,13 +112,21 @@ TEST_P(FatReadTest, AttributesAreWhatMattribShows) {
     }
 }
 
-TEST_P(FatReadTest, ClusterSizeAndFreeSpaceAreFsckAndMdirFigures) {
+TEST_P(FatReadTest, ClusterSizeAndFreeSpaceAreMinfoFsckAndMdirFigures) {
     FsckVerdict verdict = fsck(image);
     ASSERT_EQ(verdict.status, 0) << verdict.output;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(verdict.output, m, std::regex(R"(([0-9]+) bytes per cluster)")));
     EXPECT_EQ(volume->bytes_per_cluster(), std::stoul(m[1]));
     EXPECT_EQ(volume->cluster_count(), verdict.total_clusters);
+    Command info = run("minfo " + image.mtools_image() + " ::");
+    std::smatch sector, cluster;
+    ASSERT_TRUE(
+        std::regex_search(info.output, sector, std::regex(R"(sector size: ([0-9]+) bytes)")))
+        << info.output;
+    ASSERT_TRUE(
+        std::regex_search(info.output, cluster, std::regex(R"(cluster size: ([0-9]+) sectors)")));
+    EXPECT_EQ(volume->bytes_per_cluster(), std::stoul(sector[1]) * std::stoul(cluster[1]));
     uint64_t free = 0;
     ASSERT_TRUE(volume->free_bytes(free).ok());
     EXPECT_EQ(free, (verdict.total_clusters - verdict.used_clusters) * volume->bytes_per_cluster());
