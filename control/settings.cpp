@@ -1,5 +1,6 @@
 // Reading the settings file: the eight integers as the scanf pattern of the settings reads
-// them into 16-bit ints, with whatever could be read taking effect.
+// them into 16-bit ints, with whatever could be read taking effect. The file is the one in
+// the current directory, or where there is none, the user's own.
 #include "control/settings.h"
 
 #include <cstdint>
@@ -48,10 +49,21 @@ int parse_settings(ControlState& c, const char* text, std::size_t length, bool c
     return read;
 }
 
+// The settings file in the current directory when it has an entry of that name (even an
+// empty one, which keeps the defaults), else the one in the user's configuration directory.
+const char* settings_file_to_read(Program& p) {
+    uint16_t attributes = 0;
+    const char* user_file = p.control.user_settings_file;
+    if (p.platform.dos.get_attributes(settings_file_name, attributes) == 0 || user_file[0] == '\0')
+        return settings_file_name;
+    return user_file;
+}
+
 void read_settings(Program& p) {
-    if (file_length_of(p.platform, settings_file_name) == 0) return;
+    const char* name = settings_file_to_read(p);
+    if (file_length_of(p.platform, name) == 0) return;
     char text[settings_room];
-    const long got = p.platform.dos.read_text_file(settings_file_name, text, sizeof text);
+    const long got = p.platform.dos.read_text_file(name, text, sizeof text);
     if (got < 0) return;
     const auto length = static_cast<std::size_t>(got);
     parse_settings(p.control, text, length, length >= sizeof text - 1);

@@ -1,5 +1,6 @@
 // The settings file velk9cfg.sav: eight decimal integers, read once at start-up into the
-// eight settings, never written.
+// eight settings, never written. It is read from the current directory, or, when that has no
+// entry of the name, from the user's configuration directory (user_settings_file).
 #pragma once
 
 #include <cstddef>

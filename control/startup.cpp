@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void stop_no_files(Program& p) {
     set_cursor_shape(p.platform, p.control.saved_cursor_shape);
     p.platform.dos.write_stdout("No files found.\n");
-    end_program(p, 0);
+    end_program(p, exit_failure);
 }
 
 [[noreturn]] void stop_usage(Program& p) {
@@ -28,7 +28,7 @@ namespace {
     p.platform.dos.write_stdout("Too many command line parameters.\n");
     p.platform.dos.write_stdout("Usage: velk [drive:][\\path\\][file[.ext]]\n");
     set_cursor_shape(p.platform, c.saved_cursor_shape);
-    end_program(p, 0);
+    end_program(p, exit_usage);
 }
 
 void record_start_directory(Program& p) {

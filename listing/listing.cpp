@@ -36,12 +36,20 @@ bool ask_listing_name(Program& p) {
     return true;
 }
 
-// Header, entries and end into listing_name; false when the file could not be opened or
-// did not replace the old one completely.
+// The listing into listing_name; false when the file could not be opened or did not
+// replace the old one completely.
 bool write_listing_file(Program& p) {
     Dos& dos = p.platform.dos;
     const TextHandle file = dos.open_text_write(p.listing.listing_name);
     if (file < 0) return false;
+    write_listing_text(p, file);
+    return dos.close_text(file) == 0;
+}
+
+}  // namespace
+
+void write_listing_text(Program& p, TextHandle file) {
+    Dos& dos = p.platform.dos;
     const bool printer = p.listing.print_to_printer != 0;
     int16_t line_count = header_lines;
     write_listing_header(p, file);
@@ -60,10 +68,7 @@ bool write_listing_file(Program& p) {
         dos.write_text(file, "\n");
     }
     write_listing_end(p, file, line_count);
-    return dos.close_text(file) == 0;
 }
-
-}  // namespace
 
 void write_listing(Program& p, ListingPurpose purpose) {
     ListingState& l = p.listing;

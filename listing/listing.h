@@ -11,6 +11,9 @@ namespace velk {
 enum class ListingPurpose { print, user_command };
 
 void write_listing(Program& p, ListingPurpose purpose);
+// The whole listing, header to summary, into a text file already open; with page breaks
+// while print_to_printer is set. The caller closes it.
+void write_listing_text(Program& p, TextHandle file);
 void write_listing_header(Program& p, TextHandle file);
 
 }  // namespace velk

@@ -9,4 +9,10 @@ struct ProgramExit {
     int code = 0;
 };
 
+// The exit codes: the normal end (Esc, --help, --version), a failure (nothing to list, no
+// usable terminal, output that could not be written), and a command line that is wrong.
+inline constexpr int exit_normal = 0;
+inline constexpr int exit_failure = 1;
+inline constexpr int exit_usage = 2;
+
 }  // namespace velk

@@ -19,7 +19,7 @@ const HelpPage help_pages[2] = {
          {"", "  is information on file space etc. Others give quick help."},
          {"Sort:", " n - by name  e - by extension  s - by size"},
          {"", "      a - by age   f - by file attribute"},
-         {"", "      x - by storage efficiency      r - reverse sort order"},
+         {"", "      % - by storage efficiency      r - reverse sort order"},
          {"Others: ", "c - upper/lower case  p - print list  u - user defined"},
          {"    *** PgDn - more help;  any other key to continue ***", ""},
      }},

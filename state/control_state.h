@@ -33,6 +33,13 @@ struct ControlState {
     int16_t arg_drive = 0;
     int16_t has_wildcard = 0;
 
+    // Given before start-up by whoever starts the program: the DOS path of the settings file
+    // in the user's configuration directory, read when the current directory has no entry of
+    // that name (empty: none), and whether the run only writes the listing to standard output,
+    // with no screen and no keys.
+    char user_settings_file[path_max] = {};
+    int16_t listing_only = 0;
+
     // Key loop and paging.
     int16_t top_index = 0;
     int16_t end_index = 0;

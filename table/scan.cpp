@@ -57,16 +57,20 @@ void read_entry(Program& p) {
     clear_screen_area(p.platform, c.last_row, c.screen_width);
     set_cursor_shape(p.platform, c.saved_cursor_shape);
     p.platform.dos.write_stdout("No files found.\n");
-    throw ProgramExit{0};
+    throw ProgramExit{exit_failure};
 }
 
+// Below the screen's content, waiting for a key; a listing to standard output has no screen
+// and no keys, so there the two lines of the warning stand alone.
 void warn_table_full(Program& p) {
     Dos& dos = p.platform.dos;
+    const bool screen = p.control.listing_only == 0;
     char text[80];
-    std::snprintf(text, sizeof text, "\n\nWarning!! More than %d files and subdirectories found\n",
-                  p.table.entry_count);
+    std::snprintf(text, sizeof text, "%sWarning!! More than %d files and subdirectories found\n",
+                  screen ? "\n\n" : "", p.table.entry_count);
     dos.write_stdout(text);
     dos.write_stdout("VELK cannot list them all.  Suggest you do some cleaning up!!\n");
+    if (!screen) return;
     dos.write_stdout("                    Please press a key... ");
     read_key(p.platform);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -180,6 +181,40 @@ TEST(SettingsFileRead, LongFileIsReadAsFarAsItFits) {
     EXPECT_EQ(rig.p.control.colour_cursor, 112);
 }
 
+// The user's settings file (given as a DOS path) counts only when the current directory
+// has no entry of that name at all; an empty file or a directory there keeps the defaults.
+TEST(SettingsFileRead, UserFileStandsInOnlyForAMissingEntry) {
+    const char* const user_file = "C:\\HOME\\CONFIG\\VELK\\VELK9CFG.SAV";
+    struct Case {
+        const char* name;
+        std::function<void(SpyDos&)> here;  // what the current directory holds
+        const char* user_path;              // given to start-up
+        int16_t sort_mode;
+    };
+    const Case cases[] = {
+        {"nothing here", [](SpyDos&) {}, user_file, 1},
+        {"a file here", [](SpyDos& d) { d.set_text(settings_path, "7 14 15 3 1 4"); }, user_file,
+         4},
+        {"an empty file here", [](SpyDos& d) { d.set_text(settings_path, ""); }, user_file, 9},
+        {"a directory here", [](SpyDos& d) { d.add_dir(settings_path); }, user_file, 9},
+        {"no user file given", [](SpyDos&) {}, "", 9},
+        {"the user file missing", [](SpyDos&) {}, "C:\\HOME\\NOSUCH\\VELK9CFG.SAV", 9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StartupRig rig;
+        add_small_fixture(rig.dos);
+        rig.dos.add_dir("C:\\HOME");
+        rig.dos.add_dir("C:\\HOME\\CONFIG");
+        rig.dos.add_dir("C:\\HOME\\CONFIG\\VELK");
+        rig.dos.set_text(user_file, "7 14 15 3 1 1 1 112\r\n");
+        k.here(rig.dos);
+        std::snprintf(rig.p.control.user_settings_file, path_max, "%s", k.user_path);
+        ASSERT_EQ(rig.start(), -1);
+        EXPECT_EQ(rig.p.control.sort_mode, k.sort_mode);
+    }
+}
+
 // ---- The command line ----
 
 struct ArgumentCase {
@@ -321,7 +356,7 @@ TEST_P(TooLong, MatchesNothing) {
     StartupRig rig;
     add_small_fixture(rig.dos);
     const std::string argument = deep_directory(rig.dos, k.dir_length) + k.tail;
-    ASSERT_EQ(rig.start({argument.c_str()}), 0);
+    ASSERT_EQ(rig.start({argument.c_str()}), exit_failure);
     EXPECT_EQ(rig.video.memory_console.output, "No files found.\r\n");
     EXPECT_EQ(static_cast<int>(rig.dos.find_patterns.size()), k.finds_expected);
     EXPECT_NE(std::memchr(rig.p.control.file_spec, '\0', path_max), nullptr);
@@ -364,7 +399,7 @@ TEST(StartUpStops, TwoArgumentsBlankTheScreenAndPrintTheUsage) {
     rig.video.store(5 * 80 + 3, 'X', 0x17);  // the attribute under the cursor
     rig.video.cursor_row = 5;
     rig.video.cursor_col = 3;
-    EXPECT_EQ(rig.start({"a", "b"}), 0);
+    EXPECT_EQ(rig.start({"a", "b"}), exit_usage);
     EXPECT_EQ(rig.video.memory_console.output,
               "Too many command line parameters.\r\n"
               "Usage: velk [drive:][\\path\\][file[.ext]]\r\n");
@@ -391,7 +426,7 @@ TEST(StartUpStops, NameThatMatchesNothingLeavesTheScreen) {
     rig.video.cursor_row = 7;
     rig.video.cursor_col = 0;
     rig.video.cursor_shape = 0x0D0E;
-    EXPECT_EQ(rig.start({"C:\\NOSUCH"}), 0);
+    EXPECT_EQ(rig.start({"C:\\NOSUCH"}), exit_failure);
     EXPECT_EQ(rig.video.memory_console.output, "No files found.\r\n");
     // Only the message, typed at the cursor, changed the screen.
     for (int row = 0; row < 25; ++row) {

@@ -1,7 +1,8 @@
 // The first screen of velk in a real terminal: a fixture directory with files of set sizes,
 // times and attributes, listed by name with the default colours; the whole screen is read
 // back row by row, text and colours, and Esc ends the program with exit code 0 and the
-// terminal's modes as they were. The two stops of a start end with exit code 0 as well.
+// terminal's modes as they were. The stops of a start end with exit codes 1 and 2; a
+// settings file in $XDG_CONFIG_HOME/velk stands in for a missing one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -227,7 +228,32 @@ TEST(FirstScreenEndToEnd, NameSortedListingInTheDefaultColoursAndEscEnds) {
     EXPECT_EQ(after.row_cp437(21), screen.row_cp437(21));
 }
 
-TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
+// With no settings file in the working directory, the one in $XDG_CONFIG_HOME/velk is read:
+// its sort by size orders the screen.
+TEST(FirstScreenEndToEnd, SettingsFileFromXdgConfigHome) {
+    Fixture f;
+    f.fill();
+    fs::create_directories(f.base / "config" / "velk");
+    std::ofstream(f.base / "config" / "velk" / "velk9cfg.sav") << "7 14 15 3 1 2 1 112\n";
+    TmuxSession::Options o = f.velk({f.listed.string() + "/"});
+    o.env = {{"XDG_CONFIG_HOME", (f.base / "config").string()}};
+    TmuxSession s(std::move(o));
+    ASSERT_TRUE(s.wait_for_text("free.")) << s.last().dump();
+    const Screen screen = s.capture();
+    const std::vector<std::string> by_size = {"..          ", "SUB         ", "RO       DAT",
+                                              "AB       TXT", "HIDDEN~1    ", "NOTES    TXT",
+                                              "LONGNA~1 HTM", "BIG      ISO"};
+    for (std::size_t k = 0; k < by_size.size(); ++k)
+        EXPECT_EQ(screen.row_cp437(static_cast<int>(k) + 2).substr(0, 12), by_size[k])
+            << screen.dump();
+    s.press("Escape");
+    const auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value()) << s.capture().dump();
+    EXPECT_EQ(status->code, 0);
+}
+
+// Nothing to list ends with exit code 1, a command line with too many parameters with 2.
+TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithTheirExitCodes) {
     Fixture f;
     f.fill();
     {
@@ -235,7 +261,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({(f.listed / "nosuch").string()}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 1);
         EXPECT_TRUE(s.capture().contains("No files found.")) << s.capture().dump();
         EXPECT_EQ(s.modes_after(), s.modes_before());
     }
@@ -244,7 +270,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({(f.listed / "*.xyz").string()}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 1);
         EXPECT_TRUE(s.capture().contains("No files found.")) << s.capture().dump();
         EXPECT_EQ(s.modes_after(), s.modes_before());
     }
@@ -252,7 +278,7 @@ TEST(FirstScreenEndToEnd, StopsOfTheStartEndWithExitCodeZero) {
         TmuxSession s(f.velk({"a", "b"}));
         const auto status = s.wait_for_exit();
         ASSERT_TRUE(status.has_value()) << s.capture().dump();
-        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(status->code, 2);
         const Screen screen = s.capture();
         EXPECT_TRUE(screen.contains("Too many command line parameters.")) << screen.dump();
         EXPECT_TRUE(screen.contains("Usage: velk [drive:][\\path\\][file[.ext]]")) << screen.dump();

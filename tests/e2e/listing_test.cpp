@@ -274,6 +274,61 @@ TEST_F(ListingKeys, PWritesTheListingToTheTypedName) {
     quit();
 }
 
+// velk --listing writes, without a terminal, exactly what p writes to a file, with LF where
+// the file has CR LF. The summary's last line holds the free space, which moves with
+// whatever else writes to the disk: the fixture stands on a tmpfs of its own where there is
+// one, and a listing whose only difference is that line is tried again.
+TEST(ListingOption, WritesWhatPWritesLessTheCarriageReturns) {
+    const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string top_pattern = (base / "vlXXXXXX").string();
+    const fs::path top = mkdtemp(top_pattern.data());
+    const velk::test::FixtureDirectory out("vo");
+    const fs::path& out_dir = out.path;
+    const fs::path dir = top / "d";
+    fs::create_directories(dir / "util");
+    write_bytes(dir / "readme.txt", std::string(1234, 'r'));
+    write_bytes(dir / "hidden.dat", "");
+    write_bytes(dir / ".profile", std::string(5000, 'p'));
+    write_bytes(dir / "velk9cfg.sav", "7 14 15 3 1 2 1 112\n");  // by size
+    fs::permissions(dir / "readme.txt", fs::perms::owner_read | fs::perms::group_read);
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        TmuxSession::Options options;
+        options.program = velk::test::built_program("velk");
+        options.directory = dir.string();
+        TmuxSession session(std::move(options));
+        ASSERT_TRUE(session.wait_for_text("Minimum file space")) << session.last().dump();
+        const Screen first = session.last();
+        const velk::test::PlainRun run = velk::test::run_without_terminal(
+            "/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" --listing", dir.string(),
+                        velk::test::built_program("velk")});
+        const fs::path written = out_dir / ("p" + std::to_string(attempt) + ".lst");
+        session.press("p");
+        ASSERT_TRUE(session.wait_for_text("File to print? (prn for printer)"))
+            << session.last().dump();
+        session.type(written.string());
+        session.press("Enter");
+        ASSERT_TRUE(session.wait_until([&](const Screen& s) { return same_cells(s, first); }))
+            << session.last().dump();
+        ASSERT_TRUE(wait_for_file(written));
+        session.press("Escape");
+        ASSERT_TRUE(session.wait_for_exit().has_value());
+
+        std::string expected = read_bytes(written);
+        ASSERT_NE(expected.find("\r\n"), std::string::npos);
+        expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        const std::size_t free_line = expected.rfind("      Minimum file space:");
+        ASSERT_NE(free_line, std::string::npos) << expected;
+        ASSERT_EQ(run.out.substr(0, free_line), expected.substr(0, free_line));
+        compared = run.out == expected;
+    }
+    EXPECT_TRUE(compared) << "the free space never held still";
+    std::error_code ignored;
+    fs::remove_all(top, ignored);
+}
+
 // With standard input not a terminal, the name is the next line read from it; a line longer
 // than 63 characters is refused, writes nothing, and the next p reads the line after it.
 TEST_F(ListingKeys, NamesFromStandardInputUpToSixtyThreeCharacters) {

@@ -92,7 +92,7 @@ const HelpRowExpected page1_rows[] = {
      "07*5 1F 17*69 1F 07*4"},
     {17,
      "ZZZZZ\xB3"
-     "          x - by storage efficiency      r - reverse sort order      \xB3"
+     "          % - by storage efficiency      r - reverse sort order      \xB3"
      "ZZZZ",
      "07*5 1F 17*69 1F 07*4"},
     {18,

@@ -375,8 +375,12 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     write_whole(work_ + "/channel", socket_ + "-go");
     write_whole(work_ + "/after-exit", options_.after_exit);
 
+    // An empty configuration directory of its own, so that the user's settings never leak in;
+    // a test's own XDG_CONFIG_HOME in `env` comes later and wins.
+    fs::create_directory(work_ + "/config");
     std::string command = "exec env -u LC_ALL TERM=tmux-256color LANG=C.UTF-8";
     command += " COLORTERM=" + quote(options_.colorterm);
+    command += " XDG_CONFIG_HOME=" + quote(work_ + "/config");
     for (const auto& [name, value] : options_.env) command += " " + name + "=" + quote(value);
     command +=
         " sh " + quote(work_ + "/run.sh") + " " + quote(work_) + " " + quote(options_.program);

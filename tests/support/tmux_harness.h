@@ -1,6 +1,7 @@
 // End-to-end tests through a real terminal: a program runs in a private tmux server (its own
 // socket, no configuration file, 80 x 25 set explicitly, TERM tmux-256color, LANG C.UTF-8,
-// COLORTERM empty unless asked, escape-time 0, the pane kept with its screen after the end).
+// COLORTERM empty unless asked, XDG_CONFIG_HOME an empty directory unless asked, escape-time
+// 0, the pane kept with its screen after the end).
 // The test sends keys, waits for the screen to show their effect, reads it back as text and
 // colours cell by cell, and gets the exit status and the terminal's modes from before the
 // program started and after it ended.

@@ -159,6 +159,26 @@ TEST_F(Scan, FullTableWarnsOnceAfterThe675thRecord) {
     }
 }
 
+// A listing to standard output has no keys: the warning is its two lines alone, and the scan
+// goes on at once (an empty key script would throw if it waited).
+TEST_F(Scan, FullTableWarningOfAListingToStandardOutputWaitsForNoKey) {
+    dos.add_drive('D', 512, 1000);
+    for (int i = 0; i < 680; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "D:\\F%d.DAT", i);
+        dos.add_file(path, 1);
+    }
+    list("D:\\*.*");
+    p.control.listing_only = 1;
+    video.memory_console.output.clear();
+    video.keys.clear();
+    scan_directory(p);
+    EXPECT_EQ(p.table.entry_count, 675);
+    EXPECT_EQ(video.memory_console.output,
+              "Warning!! More than 675 files and subdirectories found\r\n"
+              "VELK cannot list them all.  Suggest you do some cleaning up!!\r\n");
+}
+
 TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
     for (const char* pattern : {"C:\\SUB\\*.BAK", "C:\\NOWHERE\\*.*"}) {
         SCOPED_TRACE(pattern);
@@ -170,7 +190,7 @@ TEST_F(Scan, NothingFoundBlanksTheScreenRestoresTheCursorAndEnds) {
             scan_directory(p);
             ADD_FAILURE() << "the scan returned";
         } catch (const ProgramExit& e) {
-            EXPECT_EQ(e.code, 0);
+            EXPECT_EQ(e.code, exit_failure);
         }
         EXPECT_EQ(video.memory_console.output, "No files found.\r\n");
         EXPECT_EQ(video.cursor_shape, 0x0607);
