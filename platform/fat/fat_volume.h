@@ -135,12 +135,13 @@ public:
     // its first cluster (0 the root). Path not found when a component is missing or is not a
     // directory.
     FatResult resolve_directory(const std::vector<std::string>& components, uint32_t& directory);
-    // Finds the entry named `name` (an 8.3 name, matched without regard to case) in a
-    // directory. File not found when there is none.
+    // Finds the entry named `name` (an 8.3 name, matched without regard to case; the volume
+    // label is no name) in a directory. File not found when there is none.
     FatResult find_entry(uint32_t directory, std::string_view name, FatEntry& entry);
 
     // Hands a file's contents to `sink` in pieces, in order, `entry.size` bytes in all; stops
-    // with a failure when the chain ends early or is damaged, or when `sink` returns false.
+    // with a failure when the chain is damaged or does not end where the size does, or when
+    // `sink` returns false.
     FatResult read_file(const FatEntry& entry,
                         const std::function<bool(const uint8_t*, std::size_t)>& sink);
 

@@ -67,7 +67,9 @@ FatResult allocate(FatTable& table, const FatVolume::Geometry& geometry, uint64_
         uint32_t value = 0;
         if (!table.get(c, value))
             return fat_failure(fat_error_read_fault, "the FAT cannot be read");
-        if (value == 0) clusters.push_back(c);
+        // A truncated image has no room for the clusters beyond its end.
+        bool present = geometry.cluster_offset(c) + geometry.cluster_bytes() <= geometry.end;
+        if (value == 0 && present) clusters.push_back(c);
     }
     if (clusters.size() < wanted) return fat_failure(fat_error_disk_full, "disk full");
     return {};

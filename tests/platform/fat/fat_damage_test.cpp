@@ -135,8 +135,8 @@ TEST(FatDamage, BadPartitionEntriesGiveTheirReason) {
     std::string reason;
     EXPECT_NE(FatVolume::mount(device, {0, 1}, reason), nullptr) << reason;
     // An offset comes first: the same disk behind 8 KiB of something else.
-    std::vector<uint8_t> behind(8192, 0xAA);
-    behind.insert(behind.end(), disk.begin(), disk.end());
+    std::vector<uint8_t> behind(8192 + disk.size(), 0xAA);
+    std::copy(disk.begin(), disk.end(), behind.begin() + 8192);
     EXPECT_EQ(mount_reason(behind, {8192, 1}), "");
     EXPECT_EQ(mount_reason(behind, {8192 + 1048576, 0}), "");
     EXPECT_EQ(mount_reason(behind, {behind.size(), 0}),
@@ -311,6 +311,11 @@ TEST_F(FatDamagedFloppy, ATruncatedImageIsReadUpToItsEnd) {
     FatListing listing;
     FatResult r = volume->list_directory(many, listing);
     EXPECT_TRUE(!r.ok() || !listing.damage.empty());
+    // New clusters come only from the part of the image that is there; the rest is no room.
+    std::vector<uint8_t> before = device->bytes;
+    FatResult full = volume->write_file(0, "BIG2.BIN", std::string(2 * cluster, 'b'), {});
+    EXPECT_EQ(full.dos_error, fat_error_disk_full) << full.reason;
+    EXPECT_EQ(device->bytes, before);
 }
 
 }  // namespace
