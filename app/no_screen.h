@@ -20,6 +20,8 @@ public:
     // Never waited on: the run reads no key. Esc, should anything ask.
     int read_key() override;
     void discard_typeahead() override {}
+    // Nobody would see a box; the run asks no key that would close one.
+    void show_text_box(const TextBox&) override {}
     Console& console() override { return console_; }
 
 private:

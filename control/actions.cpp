@@ -9,6 +9,7 @@
 
 #include "control/active.h"
 #include "control/paging.h"
+#include "control/refusals.h"
 #include "platform/screen.h"
 #include "screen/entry_list.h"
 #include "screen/info_lines.h"
@@ -17,6 +18,10 @@
 
 namespace velk {
 namespace {
+
+constexpr char enter_refused[] = "Cannot change to";
+constexpr char toggle_refused[] = "Cannot change the read-only attribute of";
+constexpr char view_refused[] = "Cannot show";
 
 // The entry ".." (the scan keeps that name unpadded; trailing blanks are allowed here too).
 bool is_parent_entry(const FileEntry& e) {
@@ -48,9 +53,16 @@ void change_to_entry(Program& p) {
         leave_active(p);
         return;
     }
-    if (!has_highlight(p) || !entry_full_path(p, c.active_index)) return;
+    if (!has_highlight(p)) return;
     const FileEntry& e = p.table.entries[c.active_index];
     const bool directory = is_directory(e);
+    // Enter on a file without marks does nothing, whatever its path; otherwise a path that
+    // does not fit is told.
+    if (!directory && p.table.marked_count == 0) return;
+    if (!entry_full_path(p, c.active_index)) {
+        tell_refused_because(p, enter_refused, path_does_not_fit);
+        return;
+    }
 
     // Work out everything before anything changes, so that a path that does not fit stops
     // the action before the question.
@@ -65,8 +77,10 @@ void change_to_entry(Program& p) {
             std::memcpy(dir, c.entry_path, path_max);
         }
         const int n = std::snprintf(pattern, path_max, "%s\\*.*", dir);
-        if (n < 0 || static_cast<std::size_t>(n) >= path_max) return;
-        if (!make_cd_command(dir, command)) return;
+        if (n < 0 || static_cast<std::size_t>(n) >= path_max || !make_cd_command(dir, command)) {
+            tell_refused_because(p, enter_refused, path_does_not_fit);
+            return;
+        }
     }
 
     if (p.table.marked_count != 0) {
@@ -83,12 +97,18 @@ void change_to_entry(Program& p) {
     }
     if (!directory) return;
 
+    // The directory is changed first: one that cannot be entered (it changed since it was
+    // listed, or may not be entered) is told, and the listing stays as it is.
+    if (up) set_cursor(p.platform, 2, 0);
+    const int refused = p.platform.dos.run_command(command);
+    if (refused != 0) {
+        tell_refused(p, enter_refused, refused);
+        return;
+    }
     p.screen.list_dir[0] = '\0';
     p.screen.title_path[0] = '\0';
     c.file_spec[0] = '\0';
-    c.shell_command[0] = '\0';
     if (up) {
-        set_cursor(p.platform, 2, 0);
         // dir fits with "\\*.*" after it (checked above), so it fits with one backslash.
         const std::size_t n = std::strlen(dir);
         std::memcpy(p.screen.list_dir, dir, n);
@@ -97,7 +117,6 @@ void change_to_entry(Program& p) {
     }
     std::memcpy(c.shell_command, command, path_max);
     std::memcpy(c.file_spec, pattern, path_max);
-    p.platform.dos.run_command(c.shell_command);
     c.dir_changed = 1;
     scan_directory(p);
     leave_active(p);
@@ -123,18 +142,29 @@ void toggle_mark(Program& p) {
 
 void toggle_read_only(Program& p) {
     ControlState& c = p.control;
-    if (!has_highlight(p) || !entry_full_path(p, c.active_index)) return;
+    if (!has_highlight(p)) return;
+    if (!entry_full_path(p, c.active_index)) {
+        tell_refused_because(p, toggle_refused, path_does_not_fit);
+        return;
+    }
     FileEntry& e = p.table.entries[c.active_index];
     Dos& dos = p.platform.dos;
     uint16_t attributes = 0;
-    // A file whose attributes can't be read is left as it is; the flag changes only with the
-    // file, so it never shows what the file is not.
-    if (dos.get_attributes(c.entry_path, attributes) == 0) {
+    // The flag changes only with the file, so it never shows what the file is not. A refusal
+    // is told, and the highlight stays on the entry.
+    int refused = dos.get_attributes(c.entry_path, attributes);
+    if (refused == 0) {
         if (attributes == 0x00 || attributes == 0x20) {
-            if (dos.set_attributes(c.entry_path, attr_read_only) == 0) e.flag_char = '+';
+            refused = dos.set_attributes(c.entry_path, attr_read_only);
+            if (refused == 0) e.flag_char = '+';
         } else if (attributes == 0x01 || attributes == 0x21) {
-            if (dos.set_attributes(c.entry_path, 0) == 0) e.flag_char = ' ';
+            refused = dos.set_attributes(c.entry_path, 0);
+            if (refused == 0) e.flag_char = ' ';
         }
+    }
+    if (refused != 0) {
+        tell_refused(p, toggle_refused, refused);
+        return;
     }
     draw_active(p, e.colour);
     active_right(p);
@@ -144,15 +174,25 @@ void view_entry(Program& p, Viewer viewer) {
     ControlState& c = p.control;
     if (!has_highlight(p)) return;
     if (viewer == Viewer::oclo) c.shell_command[0] = '\0';
-    if (!entry_full_path(p, c.active_index)) return;
     if (is_directory(p.table.entries[c.active_index])) return;
-    const int n = std::snprintf(c.shell_command, path_max, "%s %s",
-                                viewer == Viewer::oclo ? "oclo" : "list", c.entry_path);
-    if (n < 0 || static_cast<std::size_t>(n) >= path_max) {
+    bool fits = entry_full_path(p, c.active_index);
+    if (fits) {
+        const int n = std::snprintf(c.shell_command, path_max, "%s %s",
+                                    viewer == Viewer::oclo ? "oclo" : "list", c.entry_path);
+        fits = n >= 0 && static_cast<std::size_t>(n) < path_max;
+    }
+    if (!fits) {
         c.shell_command[0] = '\0';
+        tell_refused_because(p, view_refused, path_does_not_fit);
         return;
     }
-    p.platform.dos.run_command(c.shell_command);
+    // A viewer that the platform would not start (the entry changed since it was listed, no
+    // viewer found) is told; one that ran has shown its own failures, if any.
+    const int refused = p.platform.dos.run_command(c.shell_command);
+    if (refused != 0) {
+        tell_refused(p, view_refused, refused);
+        return;
+    }
     if (viewer == Viewer::oclo) {
         set_cursor_shape(p.platform, c.start_cursor_shape);
         c.saved_cursor_shape = hide_cursor(p.platform);

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "control/actions.h"
+#include "control/refusals.h"
+#include "platform/dos_errors.h"
 #include "platform/scan_codes.h"
 #include "platform/screen.h"
+#include "screen/failure_box.h"
 
 namespace velk {
 namespace {
@@ -86,12 +89,34 @@ void confirm_delete(Program& p) {
 }
 
 void delete_marked(Program& p) {
+    int kept = 0;
+    char first_reason[128] = "";
     int16_t& i = p.screen.draw_index;
     for (i = 0; i < p.table.entry_count; ++i) {
         // Only entries marked with Del; the platform leaves a file replaced since the scan.
-        if (!p.table.entries[i].marked) continue;
-        if (entry_full_path(p, i)) p.platform.dos.delete_file(p.control.entry_path);
+        const FileEntry& e = p.table.entries[i];
+        if (!e.marked) continue;
+        const int refused =
+            entry_full_path(p, i) ? p.platform.dos.delete_file(p.control.entry_path) : -1;
+        if (refused == 0) continue;
+        if (kept++ == 0) {
+            char name[13];
+            char reason[96];
+            entry_shown_name(e, name);
+            if (refused < 0)
+                std::snprintf(reason, sizeof reason, "%s", path_does_not_fit);
+            else
+                failure_reason(p.platform.dos, refused, reason, sizeof reason);
+            std::snprintf(first_reason, sizeof first_reason, "%s: %s", name, reason);
+        }
     }
+    if (kept == 0) return;
+    // The files that stayed are told; the action that asked goes on after the key.
+    char headline[64];
+    std::snprintf(
+        headline, sizeof headline,
+        kept == 1 ? "%d marked file was not deleted:" : "%d marked files were not deleted:", kept);
+    show_failure_box(p, headline, nullptr, first_reason);
 }
 
 }  // namespace velk

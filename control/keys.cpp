@@ -6,6 +6,7 @@
 
 #include "control/actions.h"
 #include "control/active.h"
+#include "control/entry_info.h"
 #include "control/paging.h"
 #include "control/shutdown.h"
 #include "listing/listing.h"
@@ -125,6 +126,7 @@ void del_key(Program& p) { toggle_mark(p); }
 void plus_key(Program& p) { toggle_read_only(p); }
 void v_key(Program& p) { view_entry(p, Viewer::oclo); }
 void l_key(Program& p) { view_entry(p, Viewer::list); }
+void i_key(Program& p) { show_entry_info(p); }
 
 struct KeyBinding {
     int scan_code;
@@ -142,6 +144,7 @@ constexpr KeyBinding key_table[] = {
     {k_r, reverse_sort},
     {k_t, size_total},
     {k_u, user_command_key},
+    {k_i, i_key},
     {k_p, print_key},
     {k_enter, enter_key},
     {k_a, sort_age},

@@ -2,11 +2,14 @@
 // user's velkuser.bat), the page breaks of a printed listing, and the user command around it.
 #include "listing/listing.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "listing/listing_format.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_names.h"
 #include "platform/screen.h"
+#include "screen/failure_box.h"
 
 namespace velk {
 namespace {
@@ -36,14 +39,34 @@ bool ask_listing_name(Program& p) {
     return true;
 }
 
-// The listing into listing_name; false when the file could not be opened or did not
-// replace the old one completely.
-bool write_listing_file(Program& p) {
+// The listing into listing_name; 0 when done, else the DOS error code of an open that
+// failed (`opened` false) or of a file that did not replace the old one completely.
+int write_listing_file(Program& p, bool& opened) {
     Dos& dos = p.platform.dos;
     const TextHandle file = dos.open_text_write(p.listing.listing_name);
-    if (file < 0) return false;
+    opened = file >= 0;
+    if (file < 0) return -file;
     write_listing_text(p, file);
-    return dos.close_text(file) == 0;
+    return dos.close_text(file);
+}
+
+// A listing that could not be written or printed: its name and why, until a key. Where the
+// platform gave neither words nor a code of its own (a handle of -1, a close that says 1),
+// the box says what failed.
+void tell_not_written(Program& p, int code, bool opened) {
+    char reason[128];
+    failure_reason(p.platform.dos, code, reason, sizeof reason);
+    const bool printer = p.listing.print_to_printer != 0;
+    const char* own = p.platform.dos.last_error_text();
+    if (code <= 1 && (own == nullptr || own[0] == '\0'))
+        std::snprintf(
+            reason, sizeof reason, "%s",
+            !opened ? (printer ? "No printer could be started" : "It cannot be opened for writing")
+            : printer ? "The printer did not take it all"
+                      : "It could not be written completely");
+    show_failure_box(
+        p, printer ? "The listing could not be printed:" : "The listing could not be written to:",
+        p.listing.listing_name, reason);
 }
 
 }  // namespace
@@ -79,7 +102,11 @@ void write_listing(Program& p, ListingPurpose purpose) {
     } else {
         ready = ask_listing_name(p);
     }
-    if (ready && write_listing_file(p) && user_command) {
+    bool opened = false;
+    const int failed = ready ? write_listing_file(p, opened) : 0;
+    if (failed != 0) {
+        tell_not_written(p, failed, opened);
+    } else if (ready && user_command) {
         // The batch file's result is not looked at: velkuser.fil goes whatever it did.
         p.platform.dos.run_command("velkuser.bat");
         p.platform.dos.delete_file(l.listing_name);

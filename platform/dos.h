@@ -52,8 +52,34 @@ struct DosDate {
     int year = 1980;
 };
 
-// Handle of an open text file; negative when the open failed.
+// Handle of an open text file; negative when the open failed: minus the DOS error code
+// where the implementation gives one (-5 access denied), -1 otherwise.
 using TextHandle = int;
+
+// What a drive can tell about one entry beyond its DOS name, as labelled lines of text that
+// the drive words itself: the host its Linux name, path, type, sizes, owner, permissions and
+// time; a FAT drive its stored names, attribute letters, clusters and stored time. The text is
+// UTF-8 without control characters (the drive shows each byte that is not text in an escaped
+// form), so it can go on any screen as it is.
+inline constexpr std::size_t entry_info_max_lines = 16;
+inline constexpr std::size_t entry_info_label_room = 16;
+inline constexpr std::size_t entry_info_text_room = 1024;
+
+// How a line's text that is wider than its place is shown: over a few rows and then cut in
+// the middle (a name, which the user wants whole), or on one row cut in the middle (a path,
+// whose two ends say the most).
+enum class InfoFit : uint8_t { wrap, cut_middle };
+
+struct EntryInfoLine {
+    char label[entry_info_label_room] = {};
+    char text[entry_info_text_room] = {};
+    InfoFit fit = InfoFit::cut_middle;
+};
+
+struct EntryInfo {
+    EntryInfoLine lines[entry_info_max_lines];
+    std::size_t count = 0;
+};
 
 class Dos {
 public:
@@ -110,12 +136,25 @@ public:
     virtual void write_stdout(const char* text) = 0;
     virtual bool read_stdin_line(char* buffer, std::size_t limit) = 0;
 
-    // Runs a command line through the command interpreter and waits for it.
+    // Runs a command line through the command interpreter and waits for it. 0 when the
+    // interpreter carried it out (a program it started may still have failed in its own way);
+    // otherwise the DOS error code of why not (a bad command, a directory it could not change
+    // to, a file that is not the one listed, a program that could not be started).
     virtual int run_command(const char* line) = 0;
+
+    // What the drive can tell about the entry `path` names, into `info`: 0 on success,
+    // otherwise a DOS error code (1 where the drive has nothing to tell).
+    virtual int entry_info(const char* path, EntryInfo& info) {
+        (void)path;
+        info.count = 0;
+        return 1;
+    }
 
     // Why the latest call that failed failed, in a few words for the user ("Access denied",
     // "changed since it was listed", "No space left on device"); empty when the
-    // implementation has no more to say than the DOS error code.
+    // implementation has no more to say than the DOS error code. Every call that fails sets
+    // it afresh, so it never tells the reason of an earlier failure. The words of the code
+    // itself are dos_error_text's (platform/dos_errors.h).
     virtual const char* last_error_text() const { return ""; }
 };
 

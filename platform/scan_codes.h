@@ -18,6 +18,7 @@ enum ScanCode : int {
     k_t = 20,
     k_y = 21,
     k_u = 22,
+    k_i = 23,
     k_p = 25,
     k_enter = 28,
     k_a = 30,

@@ -33,6 +33,34 @@ struct AdapterInfo {
     int font_last_row = 24;     // DL of service 11h/30h
 };
 
+// A box of UTF-8 text that the screen shows over the video memory, in the characters the
+// terminal has rather than in code page 437 (a Linux name may hold any character). Labels in
+// one column, each line's text after them fitted to its rows as its InfoFit says. The texts
+// need only live during show_text_box.
+inline constexpr int text_box_max_lines = 16;
+
+struct TextBoxLine {
+    const char* label = "";
+    const char* text = "";
+    InfoFit fit = InfoFit::cut_middle;
+    int rows = 1;  // the rows the text may take
+};
+
+struct TextBox {
+    int top = 0;  // the frame's rows and columns
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int fill_attr = 0x07;    // the inside and the texts
+    int frame_attr = 0x0F;   // the frame
+    int label_attr = 0x0E;   // the title and the labels
+    const char* title = "";  // on the first row inside, centred
+    const char* hint = "";   // on the last row inside, centred
+    int label_width = 0;     // columns of the label column, its blank included
+    TextBoxLine lines[text_box_max_lines];
+    int count = 0;
+};
+
 class Video {
 public:
     virtual ~Video() = default;
@@ -48,6 +76,10 @@ public:
     virtual void changed() {}
     // Shows the video memory now (at waits, before another program runs, at exit).
     virtual void present() {}
+    // Shows `box` over the screen until the next key is read. The box is not part of the
+    // video memory: when it goes, the terminal shows the video memory again, every cell the
+    // box covered included, whether or not the program has drawn there meanwhile.
+    virtual void show_text_box(const TextBox& box) = 0;
     // The console that DOS standard output and line input go through.
     virtual Console& console() = 0;
 

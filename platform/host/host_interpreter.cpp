@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
@@ -82,16 +83,14 @@ int HostDos::run_cd(std::string_view argument) {
         std::string dir;
         if (letter != 'C' || !current_dos_directory(dir)) {
             write_console("Invalid drive specification\n");
-            return 1;
+            return dos_invalid_drive;
         }
         write_console(dir + "\n");
         return 0;
     }
-    if (change_directory(std::string(argument).c_str()) != 0) {
-        write_console("Invalid directory\n");
-        return 1;
-    }
-    return 0;
+    const int code = change_directory(std::string(argument).c_str());
+    if (code != 0) write_console("Invalid directory\n");
+    return code;
 }
 
 int HostDos::run_viewer(std::string_view program, std::string_view argument) {
@@ -99,12 +98,12 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     if (!locate(std::string(argument).c_str(), target) || !target.found ||
         !identity_holds(target)) {
         write_console("File not found\n");
-        return 1;
+        return dos_file_not_found;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
         write_console("Bad command or file name\n");
-        return 1;
+        return dos_file_not_found;
     }
     const std::string path = command[0];
     command.erase(command.begin());
@@ -112,7 +111,8 @@ int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     console_.release_terminal();
     const int status = run_and_wait(path, command, -1, true);
     console_.reclaim_terminal();
-    return status;
+    // A viewer that ran has told its own failures; only one that could not start is ours.
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 int HostDos::run_batch(std::string_view name) {
@@ -133,7 +133,7 @@ int HostDos::run_batch(std::string_view name) {
     if (!trusted) {
         if (fd >= 0) ::close(fd);
         write_console("Bad command or file name\n");
-        return 1;
+        return dos_file_not_found;
     }
     // The shell reads the very file checked, through its descriptor.
     const std::string script = "/proc/self/fd/" + std::to_string(fd);
@@ -145,7 +145,7 @@ int HostDos::run_batch(std::string_view name) {
         run_and_wait("/bin/sh", {"sh", by_fd ? script : host_path_of(cwd)}, fd, false);
     console_.reclaim_terminal();
     ::close(fd);
-    return status;
+    return status == -1 ? dos_file_not_found : 0;
 }
 
 }  // namespace velk

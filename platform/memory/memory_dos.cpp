@@ -3,6 +3,7 @@
 // compared without regard to case), and snapshots for find first and find next.
 #include "platform/memory/memory_dos.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,6 +25,10 @@ struct MemoryDos::Node {
     DiskFigures figures;
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;  // in directory order
+    int refusal_code = 0;  // every call on the entry fails with it, when not 0
+    std::string refusal_text;
+    bool has_info = false;  // entry_info gives `info` instead of lines from the record
+    std::vector<std::pair<std::string, std::string>> info;
 
     bool is_dir() const { return (attr & attr_directory) != 0; }
 };
@@ -220,6 +225,26 @@ void MemoryDos::set_current(const std::string& dir_path) {
     current_ = where.drive;
 }
 
+void MemoryDos::refuse(const std::string& path, int code, const std::string& text) {
+    Node* node = resolve(path);
+    if (node == nullptr) throw std::invalid_argument("no entry " + path);
+    node->refusal_code = code;
+    node->refusal_text = text;
+}
+
+void MemoryDos::set_entry_info(const std::string& path,
+                               const std::vector<std::pair<std::string, std::string>>& lines) {
+    Node* node = resolve(path);
+    if (node == nullptr) throw std::invalid_argument("no entry " + path);
+    node->has_info = true;
+    node->info = lines;
+}
+
+int MemoryDos::refusal(const Node* node) {
+    if (node == nullptr || node->refusal_code == 0) return 0;
+    return fail(node->refusal_code, node->refusal_text);
+}
+
 // ---- Find first and find next ----
 
 int MemoryDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
@@ -272,15 +297,21 @@ int MemoryDos::find_next(FindRecord& record) {
 // ---- Attributes and deletion ----
 
 int MemoryDos::get_attributes(const char* path, uint16_t& attributes) {
+    begin();
     const Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
+    if (const int code = refusal(node)) return code;
     attributes = node->attr;
     return 0;
 }
 
 int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
+    begin();
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
+    if (const int code = refusal(node)) return code;
     // The directory and volume bits say what an entry is; they cannot be set or cleared.
     const uint8_t kind = node->attr & (attr_directory | attr_volume);
     node->attr = static_cast<uint8_t>((attributes & 0x27) | kind);
@@ -288,10 +319,13 @@ int MemoryDos::set_attributes(const char* path, uint16_t attributes) {
 }
 
 int MemoryDos::delete_file(const char* path) {
+    begin();
     Node* node = resolve(path);
-    if (node == nullptr || node->parent == nullptr) return dos_file_not_found;
-    if ((node->attr & (attr_read_only | attr_directory | attr_volume)) != 0)
-        return dos_access_denied;
+    if (node == nullptr || node->parent == nullptr) return fail(dos_file_not_found, "No such file");
+    if (const int code = refusal(node)) return code;
+    if ((node->attr & attr_read_only) != 0) return fail(dos_access_denied, "The file is read-only");
+    if ((node->attr & (attr_directory | attr_volume)) != 0)
+        return fail(dos_access_denied, "Not a file");
     auto& siblings = node->parent->children;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {
         if (it->get() == node) {
@@ -322,10 +356,12 @@ int MemoryDos::current_directory(int drive, char* buffer, std::size_t capacity) 
 }
 
 int MemoryDos::change_directory(const char* path) {
+    begin();
     Location where;
-    if (*path == '\0' || !locate(path, where)) return dos_path_not_found;
+    if (*path == '\0' || !locate(path, where)) return fail(dos_path_not_found, "No such directory");
     const Node* node = resolve(path);
-    if (node == nullptr || !node->is_dir()) return dos_path_not_found;
+    if (node == nullptr || !node->is_dir()) return fail(dos_path_not_found, "No such directory");
+    if (const int code = refusal(node)) return code;
     // Keep the names as stored, whatever case the path was typed in.
     std::vector<std::string> stored;
     for (const Node* n = node; n->parent != nullptr; n = n->parent)
@@ -388,6 +424,7 @@ long MemoryDos::read_text_file(const char* name, char* buffer, std::size_t capac
 }
 
 TextHandle MemoryDos::open_text_write(const char* name) {
+    begin();
     auto w = std::make_unique<Writer>();
     if (equal_ignoring_case(name, "prn")) {
         w->printer = true;
@@ -395,9 +432,13 @@ TextHandle MemoryDos::open_text_write(const char* name) {
         std::string leaf;
         const Node* parent = parent_for_new(name, leaf);
         const Node* existing = parent ? child_named(*parent, leaf) : nullptr;
-        if (parent == nullptr || !valid_dos_name(leaf)) return -1;
-        if (existing != nullptr && (existing->attr & (attr_read_only | attr_directory)) != 0)
-            return -1;
+        if (parent == nullptr) return -fail(dos_path_not_found, "No such directory");
+        if (!valid_dos_name(leaf)) return -fail(dos_path_not_found, "Not a valid DOS name");
+        if (const int code = refusal(existing)) return -code;
+        if (existing != nullptr && (existing->attr & attr_directory) != 0)
+            return -fail(dos_access_denied, "A directory has that name");
+        if (existing != nullptr && (existing->attr & attr_read_only) != 0)
+            return -fail(dos_access_denied, "The file is read-only");
         w->path = name;
     }
     writers_.push_back(std::move(w));
@@ -411,9 +452,11 @@ void MemoryDos::write_text(TextHandle handle, const char* text) {
 }
 
 int MemoryDos::close_text(TextHandle handle) {
-    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size()) return dos_failed;
+    begin();
+    if (handle < 0 || static_cast<std::size_t>(handle) >= writers_.size())
+        return fail(dos_invalid_handle, "Not an open file");
     Writer& w = *writers_[handle];
-    if (!w.open) return dos_failed;
+    if (!w.open) return fail(dos_invalid_handle, "Not an open file");
     w.open = false;
     if (w.printer) {
         printer += w.bytes;
@@ -427,7 +470,8 @@ int MemoryDos::close_text(TextHandle handle) {
         add_file(w.path, 0);
         node = resolve(w.path);
     }
-    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0) return dos_failed;
+    if (node == nullptr || node->is_dir() || (node->attr & attr_read_only) != 0)
+        return fail(dos_access_denied, "The file can no longer be written");
     node->text = w.bytes;
     node->size = w.bytes.size();
     node->attr = attr_archive;
@@ -451,19 +495,18 @@ int MemoryDos::run_cd(const std::string& argument) {
         const Drive* d = argument.empty() ? current_ : drive_of_letter(argument[0]);
         if (d == nullptr) {
             console_text("Invalid directory\r\n");
-            return 1;
+            return fail(dos_invalid_drive, "");
         }
         console_text(join_dos_path(d->letter, d->cwd) + "\r\n");
         return 0;
     }
-    if (change_directory(argument.c_str()) != 0) {
-        console_text("Invalid directory\r\n");
-        return 1;
-    }
-    return 0;
+    const int code = change_directory(argument.c_str());
+    if (code != 0) console_text("Invalid directory\r\n");
+    return code;
 }
 
 int MemoryDos::run_command(const char* line) {
+    begin();
     commands.emplace_back(line);
     std::string text = line;
     const std::size_t start = text.find_first_not_of(' ');
@@ -476,9 +519,73 @@ int MemoryDos::run_command(const char* line) {
         argument = from == std::string::npos ? "" : argument.substr(from, to - from + 1);
         return run_cd(argument);
     }
+    // A program given a refused entry is not started, as the host's interpreter does not
+    // start a viewer on an entry that is no longer the one listed.
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) {
+        const std::size_t from = text.find_first_not_of(' ', blank);
+        if (from != std::string::npos) {
+            const std::string argument = text.substr(from, text.find(' ', from) - from);
+            if (const int code = refusal(resolve(argument))) {
+                console_text("File not found\r\n");
+                return code;
+            }
+        }
+    }
     console_.release_terminal();
     if (on_command) on_command(text);
     console_.reclaim_terminal();
+    return 0;
+}
+
+}  // namespace velk
+
+namespace velk {
+namespace {
+
+void add_info_line(EntryInfo& info, const char* label, const std::string& text, InfoFit fit) {
+    if (info.count >= entry_info_max_lines) return;
+    EntryInfoLine& line = info.lines[info.count++];
+    std::snprintf(line.label, sizeof line.label, "%s", label);
+    std::snprintf(line.text, sizeof line.text, "%s", text.c_str());
+    line.fit = fit;
+}
+
+std::string attribute_letters(uint8_t attr) {
+    std::string letters;
+    const std::pair<uint8_t, char> bits[] = {{attr_read_only, 'R'}, {attr_hidden, 'H'},
+                                             {attr_system, 'S'},    {attr_volume, 'V'},
+                                             {attr_directory, 'D'}, {attr_archive, 'A'}};
+    for (auto [bit, letter] : bits) letters += (attr & bit) ? letter : '-';
+    return letters;
+}
+
+}  // namespace
+
+// The record's own lines: its stored name, attributes, size and stored date and time.
+int MemoryDos::entry_info(const char* path, EntryInfo& info) {
+    begin();
+    info.count = 0;
+    const Node* node = resolve(path);
+    if (node == nullptr || node->parent == nullptr)
+        return fail(dos_file_not_found, "No such entry");
+    if (const int code = refusal(node)) return code;
+    if (node->has_info) {
+        for (const auto& [label, text] : node->info)
+            add_info_line(info, label.c_str(), text,
+                          info.count == 0 ? InfoFit::wrap : InfoFit::cut_middle);
+        return 0;
+    }
+    char text[64];
+    add_info_line(info, "Name", node->name, InfoFit::wrap);
+    add_info_line(info, "Attributes", attribute_letters(node->attr), InfoFit::cut_middle);
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(node->size));
+    add_info_line(info, "Size", node->is_dir() ? std::string("directory") : text,
+                  InfoFit::cut_middle);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (node->date >> 9),
+                  (node->date >> 5) & 15, node->date & 31, node->time >> 11, (node->time >> 5) & 63,
+                  (node->time & 31) * 2);
+    add_info_line(info, "Stored time", text, InfoFit::cut_middle);
     return 0;
 }
 

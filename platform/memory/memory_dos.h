@@ -39,6 +39,14 @@ public:
     uint8_t attr_of(const std::string& path) const;
     // Sets the current drive and that drive's current directory ("C:\\DOS").
     void set_current(const std::string& dir_path);
+    // Makes every call on an existing entry fail with `code` and `text` (as a host entry
+    // replaced since it was listed, or one the user may not touch): attributes, delete, change
+    // directory, a text file written over it, its information, and a viewer or cd given it.
+    void refuse(const std::string& path, int code, const std::string& text);
+    // The lines entry_info gives for an entry instead of those made from its record; the
+    // first wraps, as a name, the others are cut.
+    void set_entry_info(const std::string& path,
+                        const std::vector<std::pair<std::string, std::string>>& lines);
 
     DosDate date{15, 1, 1993};
     std::vector<std::string> commands;  // every command line run, in order
@@ -67,6 +75,8 @@ public:
     void write_stdout(const char* text) override;
     bool read_stdin_line(char* buffer, std::size_t limit) override;
     int run_command(const char* line) override;
+    int entry_info(const char* path, EntryInfo& info) override;
+    const char* last_error_text() const override { return error_text_.c_str(); }
 
     // The records behind the drives; only memory_dos.cpp knows them.
     struct Node;
@@ -83,12 +93,21 @@ private:
     Node* parent_for_new(const std::string& path, std::string& name) const;
     void console_text(const std::string& text);
     int run_cd(const std::string& argument);
+    // Starts a call: no reason yet. fail gives `code` with `text` as the reason.
+    void begin() { error_text_.clear(); }
+    int fail(int code, const std::string& text) {
+        error_text_ = text;
+        return code;
+    }
+    // The refusal set on the entry `node`, if any: its code (0 for none), the reason set.
+    int refusal(const Node* node);
 
     Console& console_;
     std::vector<std::unique_ptr<Drive>> drives_;
     Drive* current_ = nullptr;
     std::vector<Snapshot> snapshots_;
     std::vector<std::unique_ptr<Writer>> writers_;
+    std::string error_text_;
 };
 
 }  // namespace velk

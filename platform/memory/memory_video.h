@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -31,6 +32,23 @@ private:
     Video* video_;
 };
 
+// A text box as the screen was asked to show it, its texts copied.
+struct RecordedTextBox {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    std::string title;
+    std::string hint;
+    struct Line {
+        std::string label;
+        std::string text;
+        InfoFit fit = InfoFit::cut_middle;
+        int rows = 1;
+    };
+    std::vector<Line> lines;
+};
+
 class MemoryVideo : public Video {
 public:
     MemoryVideo() : memory_console(this) {}
@@ -41,6 +59,11 @@ public:
         keys.clear();
     }
     Console& console() override { return memory_console; }
+    // Records the box and, having no screen of its own to show it on, lays it into the cells
+    // (its frame as draw_box draws one, a character from 80h up as '?', texts cut at the end
+    // of their row), so that a test sees what the box covered and what the program drew
+    // there again afterwards.
+    void show_text_box(const TextBox& box) override;
 
     // The text of one row (code page 437 bytes, code 0 as a blank) and its attributes.
     std::string row_text(int row) const;
@@ -49,6 +72,7 @@ public:
     AdapterInfo adapter_info;
     std::deque<int> keys;  // scan codes still to come
     std::size_t discarded = 0;
+    std::vector<RecordedTextBox> text_boxes;  // every box shown, in order
     MemoryConsole memory_console;
 };
 

@@ -43,6 +43,24 @@ ColourMode colour_mode_of_environment() {
     return ColourMode::ansi16;
 }
 
+// The text box over what the frame just sent; then the terminal forgets what it shows, so
+// that every cell is sent again once the box has gone.
+void draw_box_over(TerminalImage& image, const ShownTextBox& box, const Frame& frame,
+                   ColourMode mode, std::string& out) {
+    const UserCharacterSet user;
+    render_text_box(box, mode, user.utf8(), out);
+    image.valid = false;
+    image.sgr = -1;
+    image.cursor_row = -1;
+    image.cursor_col = -1;
+    if (frame.cursor_visible) {
+        // The cursor back where the screen has it.
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;%dH", frame.cursor_row + 1, frame.cursor_col + 1);
+        out += move;
+    }
+}
+
 }  // namespace
 
 int detected_last_row(int terminal_rows) {
@@ -177,6 +195,7 @@ void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int
     frame.cursor_col = cursor_col;
     frame.cursor_visible = cursor_visible;
     render(image_, frame, mode_, out_);
+    if (box_shown_) draw_box_over(image_, box_, frame, mode_, out_);
     terminal::note_cursor(cursor_row, cursor_col, !cursor_visible);
     terminal::write_terminal(out_.data(), out_.size());
     out_.clear();
@@ -208,6 +227,7 @@ BiosKey TerminalVideo::read_bios_key() {
             // so a screen redrawn quickly after a key is sent whole at the next wait.
             std::lock_guard<std::mutex> lock(mutex_);
             last_present_ms_ = now;
+            box_shown_ = false;  // the box goes; the next presentation paints every cell
             return key;
         }
         const long long wait = decoder_.wait_ms(now);
@@ -233,6 +253,12 @@ BiosKey TerminalVideo::read_bios_key() {
             terminal_lost();
         }
     }
+}
+
+void TerminalVideo::show_text_box(const TextBox& box) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    box_ = copy_text_box(box);
+    box_shown_ = true;
 }
 
 int TerminalVideo::read_key() { return read_bios_key().scan; }

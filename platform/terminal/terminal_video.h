@@ -15,6 +15,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/text_box.h"
 #include "platform/video.h"
 
 namespace velk {
@@ -37,6 +38,7 @@ public:
     void discard_typeahead() override;
     void changed() override;
     void present() override;
+    void show_text_box(const TextBox& box) override;
     Console& console() override { return console_; }
 
     // The normal end: presents, gives the terminal back its modes with attributes reset and
@@ -81,6 +83,8 @@ private:
     int copy_cursor_col_ = 0;
     bool copy_cursor_visible_ = false;
     TerminalImage image_;
+    bool box_shown_ = false;  // a text box stands over the screen until the next key
+    ShownTextBox box_;
     std::string out_;
     long long last_present_ms_ = 0;
     TerminalConsole console_;

@@ -177,13 +177,18 @@ TEST_F(ActionsTest, PlusLeavesOtherAttributesAlone) {
 }
 
 // The flag changes only with the file: a file gone from the disk keeps its flag.
-TEST_F(ActionsTest, PlusOnAFileThatIsGoneChangesNoFlag) {
+// The refusal is told in a box until a key; that key does nothing else, and the highlight
+// stays on the entry.
+TEST_F(ActionsTest, PlusOnAFileThatIsGoneChangesNoFlagAndIsTold) {
     fill(5, true);
     dos.delete_file("C:\\DOS\\F002.TXT");
     highlight(2);
+    video.keys.push_back(k_right);
     handle_key(p, k_plus);
+    EXPECT_TRUE(video.keys.empty());
     EXPECT_EQ(p.table.entries[2].flag_char, ' ');
-    EXPECT_EQ(highlighted(), 3);
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_EQ(p.control.active_index, 2);
 }
 
 class RefusingDos : public MemoryDos {
@@ -206,8 +211,11 @@ TEST_F(ActionsTest, PlusWhenSettingFailsChangesNoFlag) {
     handle_key(q, k_right);
     handle_key(q, k_right);
     ASSERT_EQ(q.control.active_index, 2);
+    video.keys.push_back(k_right);
     handle_key(q, k_plus);
+    EXPECT_TRUE(video.keys.empty());
     EXPECT_EQ(q.table.entries[2].flag_char, ' ');
+    EXPECT_EQ(q.control.active_index, 2);
     EXPECT_EQ(refusing.attr_of("C:\\DOS\\F002.TXT"), attr_archive);
 }
 
@@ -297,9 +305,25 @@ TEST_F(ActionsTest, NoActionWithoutAHighlightOrAPath) {
             else
                 std::strcpy(p.screen.list_dir, ("C:\\DOS\\" + std::string(96, 'A') + "\\").c_str());
         }
+        // Enter on a file without marks and Del ask nothing of the platform: silent. With a
+        // highlight, +, v and l tell the path that did not fit, each closed by its own key.
         const uint64_t before = video.generation();
-        for (int key : {k_enter, k_del, k_plus, k_v, k_l}) handle_key(p, key);
+        for (int key : {k_enter, k_del}) handle_key(p, key);
         EXPECT_EQ(video.generation(), before);
+        for (int key : {k_plus, k_v, k_l}) {
+            video.keys.push_back(k_esc);
+            handle_key(p, key);
+            if (s == "nothing highlighted") {
+                EXPECT_EQ(video.generation(), before);
+                EXPECT_EQ(video.keys.size(), 1u);
+                video.keys.clear();
+            } else {
+                EXPECT_TRUE(video.keys.empty());
+                EXPECT_EQ(video.at_key(12).substr(7, 43),
+                          "Its full path is longer than 107 characters");
+                EXPECT_EQ(p.control.active_index, 1);
+            }
+        }
         EXPECT_TRUE(dos.commands.empty());
         EXPECT_EQ(p.table.marked_count, 0);
         EXPECT_EQ(dos.attr_of("C:\\DOS\\F001.TXT"), attr_archive);

@@ -37,8 +37,22 @@ public:
             keys.push_back(after_question.front());
             after_question.pop_front();
         }
+        // Keys typed after the answer (one that closes a box after the question).
+        keys.insert(keys.end(), after_answer.begin(), after_answer.end());
+        after_answer.clear();
     }
+    // Every row of the screen as it stood when a key was read: what a box showed.
+    int read_key() override {
+        std::vector<std::string> rows_now;
+        for (int row = 0; row < rows(); ++row) rows_now.push_back(row_text(row));
+        screens.push_back(rows_now);
+        return MemoryVideo::read_key();
+    }
+    std::vector<std::vector<std::string>> screens;
+    // Row `row` as the latest key found it.
+    std::string at_key(int row) const { return screens.empty() ? "" : screens.back()[row]; }
     std::deque<int> after_question;  // one answer for each question, in order
+    std::deque<int> after_answer;    // typed after the first answer
     int questions = 0;
     std::string question_row;  // row 13 as the question showed it
 };

@@ -159,6 +159,10 @@ TEST_F(KeysEndToEnd, OnlyYDeletesAndNeverAFileReplacedSinceTheListing) {
     s.press("Escape");
     ASSERT_TRUE(s.wait_for_text("Remove file(s) marked for deletion?")) << s.last().dump();
     s.press("y");
+    // The file that stayed is told, until a key; then the program ends as it would have.
+    ASSERT_TRUE(s.wait_for_text("1 marked file was not deleted:")) << s.last().dump();
+    EXPECT_TRUE(s.last().contains("C.TXT: ")) << s.last().dump();
+    s.press("x");
     const auto status = s.wait_for_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 0);

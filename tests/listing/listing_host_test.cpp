@@ -117,11 +117,13 @@ TEST_F(ListingOnDisk, AFailedWriteLeavesTheOldFileAsItWas) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        // Each failure is told in a box, which a key closes.
+        video.keys = {1, 1};
         type_name("old.lst");
         write_listing(p, ListingPurpose::print);
         type_name("new.lst");
         write_listing(p, ListingPurpose::print);
-        _exit(0);
+        _exit(video.keys.empty() ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -143,7 +145,10 @@ TEST_F(ListingOnDisk, NamesOfAnythingButARegularFileWriteNothing) {
     for (const char* name : {"sub", "pipe", "link.lst", "dangling.lst", "nowhere/x.lst", ""}) {
         SCOPED_TRACE(name);
         type_name(name);
+        video.keys = {1};
         write_listing(p, ListingPurpose::print);
+        // Told in a box closed by the key; an empty name asks for nothing.
+        EXPECT_EQ(video.keys.empty(), name[0] != '\0');
         EXPECT_EQ(names_in(dir), before);
         EXPECT_TRUE(fs::is_empty(dir / "sub"));
         EXPECT_EQ(read_bytes(dir / "target.txt"), "target\n");
@@ -160,12 +165,31 @@ TEST_F(ListingOnDisk, PrnGoesToLprOnThePath) {
     EXPECT_FALSE(fs::exists(dir / "prn"));
 }
 
+// An lpr that takes the listing and then fails: told in the box, as a printing that failed.
+TEST_F(ListingOnDisk, AnLprThatFailsIsTold) {
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    write_bytes(bin / "lpr", "#!/bin/sh\ncat > /dev/null\nexit 1\n", fs::perms::owner_all);
+    setenv("PATH", bin.c_str(), 1);
+    type_name("prn");
+    video.keys = {1};
+    write_listing(p, ListingPurpose::print);
+    EXPECT_TRUE(video.keys.empty());
+    EXPECT_EQ(video.row_text(11).substr(7, 33), "The listing could not be printed:");
+    EXPECT_EQ(video.row_text(12).substr(7, 4), "prn ");
+    EXPECT_NE(video.row_text(13).substr(7, 60).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(p.listing.print_to_printer, 0);
+}
+
 TEST_F(ListingOnDisk, WithoutLprNothingIsPrinted) {
     const fs::path empty = dir / "empty";
     fs::create_directory(empty);
     setenv("PATH", empty.c_str(), 1);
     type_name("prn");
+    video.keys = {1};
     write_listing(p, ListingPurpose::print);
+    EXPECT_TRUE(video.keys.empty());
+    EXPECT_EQ(video.row_text(11).substr(7, 33), "The listing could not be printed:");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"empty"});
     EXPECT_TRUE(fs::is_empty(empty));
     EXPECT_EQ(p.listing.print_to_printer, 0);
