@@ -165,6 +165,13 @@ int DosKernel::delete_file(const char* path) {
     return failed(r.slot->drive, r.slot->drive->delete_file(r.path.c_str()));
 }
 
+int DosKernel::entry_info(const char* path, EntryInfo& info) {
+    info.count = 0;
+    Routed r;
+    if (!route(path, r)) return failed(nullptr, error_path_not_found);
+    return failed(r.slot->drive, r.slot->drive->entry_info(r.path.c_str(), info));
+}
+
 void DosKernel::select_drive(int drive) {
     if (drive >= 1 && drive <= letter_count && slot_of_number(drive) != nullptr) current_ = drive;
 }

@@ -43,6 +43,7 @@ public:
     void write_stdout(const char* text) override;
     bool read_stdin_line(char* buffer, std::size_t limit) override;
     int run_command(const char* line) override;
+    int entry_info(const char* path, EntryInfo& info) override;
     const char* last_error_text() const override;
 
 private:

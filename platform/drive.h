@@ -80,6 +80,13 @@ public:
         return 5;
     }
 
+    // What the drive can tell about the entry `path` names, as the DOS seam's entry_info.
+    virtual int entry_info(const char* path, EntryInfo& info) {
+        (void)path;
+        info.count = 0;
+        return 1;
+    }
+
     virtual const char* last_error_text() const { return ""; }
 };
 

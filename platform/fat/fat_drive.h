@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/drive.h"
@@ -34,6 +35,9 @@ public:
     int close_text(TextHandle handle) override;
     int enter_directory(const char* path, std::string& entered) override;
     int copy_file(const char* path, ByteSink& sink) override;
+    // The stored short name and long name, the attribute letters, the first cluster, the
+    // clusters and the space they take, and the stored time and date.
+    int entry_info(const char* path, EntryInfo& info) override;
     const char* last_error_text() const override { return error_text_.c_str(); }
 
     FatVolume& volume() { return *volume_; }
@@ -65,5 +69,11 @@ private:
     std::vector<Writer> writers_;
     std::string error_text_;
 };
+
+// The texts of the information box: a stored short name with every byte that is not printable
+// ASCII as a backslash and three octal digits, and a stored long name in UTF-8 with every
+// control character and every unpaired surrogate as \uXXXX.
+std::string shown_short_name(std::string_view stored);
+std::string shown_long_name(std::u16string_view stored);
 
 }  // namespace velk

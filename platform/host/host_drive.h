@@ -43,6 +43,9 @@ public:
     int full_path(const char* path, char* buffer, std::size_t capacity) override {
         return dos_.full_path(path, buffer, capacity);
     }
+    int entry_info(const char* path, EntryInfo& info) override {
+        return dos_.entry_info(path, info);
+    }
     const char* last_error_text() const override { return dos_.last_error_text(); }
 
     DosDate get_date() override { return dos_.get_date(); }

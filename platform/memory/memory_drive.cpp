@@ -105,6 +105,10 @@ int MemoryDrive::copy_file(const char* path, ByteSink& sink) {
     return sink.put(bytes.data(), bytes.size()) ? 0 : 5;
 }
 
+int MemoryDrive::entry_info(const char* path, EntryInfo& info) {
+    return dos_.entry_info(on_drive(path).c_str(), info);
+}
+
 int MemoryKernelHost::view_copy(const char* program, Drive& drive, const char* path) {
     ViewedCopy copy;
     copy.program = program;

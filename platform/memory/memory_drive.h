@@ -32,6 +32,7 @@ public:
     int current_directory(char* buffer, std::size_t capacity) override;
     int full_path(const char* path, char* buffer, std::size_t capacity) override;
     int copy_file(const char* path, ByteSink& sink) override;
+    int entry_info(const char* path, EntryInfo& info) override;
 
     // Every path the drive was handed, as it arrived.
     std::vector<std::string> paths;

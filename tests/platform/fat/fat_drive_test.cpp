@@ -115,6 +115,61 @@ TEST_P(FatDriveTest, AStoredNameWithABlankInsideIsOneName) {
     EXPECT_EQ(names("A:\\EXACT.BIN"), (Names{"EXACT.BIN"}));
 }
 
+// The lines of the information box, label and text.
+std::vector<std::string> lines_of(const EntryInfo& info) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < info.count; ++i)
+        out.push_back(std::string(info.lines[i].label) + ": " + info.lines[i].text);
+    return out;
+}
+
+TEST_P(FatDriveTest, TheInformationBoxShowsWhatTheDiskStores) {
+    const uint32_t cluster = fat->volume().bytes_per_cluster();
+    FatEntry readme, big;
+    ASSERT_TRUE(fat->volume().find_entry(0, "README.TXT", readme).ok());
+    ASSERT_TRUE(fat->volume().find_entry(0, "BIG.BIN", big).ok());
+    const uint32_t big_clusters = (70000 + cluster - 1) / cluster;
+    const auto grouped = [](uint64_t v) {
+        std::string d = std::to_string(v);
+        for (std::size_t at = d.size(); at > 3; at -= 3) d.insert(at - 3, ",");
+        return d;
+    };
+    ASSERT_FALSE(names("A:\\*.*").empty());
+    EntryInfo info;
+    ASSERT_EQ(dos.entry_info("A:\\README.TXT", info), 0);
+    EXPECT_EQ(lines_of(info), (Names{"Short name: README.TXT", "Attributes: ---A",
+                                     "First cluster: " + std::to_string(readme.first_cluster),
+                                     "Clusters: 1 of " + grouped(cluster) +
+                                         " bytes: " + grouped(cluster) + " bytes",
+                                     "Stored time: 2023-05-06 07:08:10"}));
+    EXPECT_EQ(info.lines[0].fit, InfoFit::wrap);
+    ASSERT_EQ(dos.entry_info("A:\\big.bin", info), 0);
+    EXPECT_EQ(lines_of(info)[3], "Clusters: " + grouped(big_clusters) + " of " + grouped(cluster) +
+                                     " bytes: " + grouped(uint64_t{big_clusters} * cluster) +
+                                     " bytes");
+    // A long name stored beside the short one is shown too, in UTF-8.
+    const Names longs = names("A:\\LONGFI*.*");
+    ASSERT_EQ(longs.size(), 1u);
+    ASSERT_EQ(dos.entry_info(("A:\\" + longs[0]).c_str(), info), 0);
+    EXPECT_EQ(lines_of(info)[0], "Short name: " + longs[0]);
+    EXPECT_EQ(lines_of(info)[1], "Long name: Long File Name.txt");
+    EXPECT_EQ(lines_of(info).back(), "Stored time: 2001-02-03 04:05:06");
+    EXPECT_EQ(dos.entry_info("A:\\MISSING.TXT", info), 2);
+}
+
+TEST(FatDriveTexts, NamesAreShownAsTextThatCannotActOnATerminal) {
+    EXPECT_EQ(shown_short_name("README.TXT"), "README.TXT");
+    EXPECT_EQ(shown_short_name("\x82T\x1B.TXT"), "\\202T\\033.TXT");
+    EXPECT_EQ(shown_long_name(u"Caf\u00e9 \u00fcber.txt"),
+              "Caf\xC3\xA9 \xC3\xBC"
+              "ber.txt");
+    EXPECT_EQ(shown_long_name(u"a\x1B[2Jb"), "a\\u001B[2Jb");
+    EXPECT_EQ(shown_long_name(u"\U0001F600"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(shown_long_name(std::u16string(1, char16_t{0xD800}) + u"x"), "\\uD800x");
+    EXPECT_EQ(shown_long_name(std::u16string(1, char16_t{0xDC00})), "\\uDC00");
+    EXPECT_EQ(shown_long_name(u"\u0085"), "\\u0085");  // a C1 control
+}
+
 TEST_P(FatDriveTest, FiguresTextAndViewerCopyAreTheDisks) {
     DiskFigures figures;
     ASSERT_EQ(dos.disk_free(1, figures), 0);
