@@ -118,10 +118,15 @@ int FatDrive::entry_info(const char* path, EntryInfo& info) {
     if (!facts.long_name.empty())
         put_line(info, "Long name", shown_long_name(facts.long_name), InfoFit::wrap);
     put_line(info, "Attributes", facts.attribute_letters, InfoFit::cut_middle);
-    put_line(info, "First cluster", std::to_string(facts.first_cluster), InfoFit::cut_middle);
-    put_line(info, "Clusters",
-             grouped(facts.cluster_count) + " of " + grouped(volume_->bytes_per_cluster()) +
-                 " bytes: " + grouped(facts.space_bytes) + " bytes",
+    // The labels fit the box's label column, 12 characters and a blank.
+    const std::string chain =
+        facts.cluster_count == 0
+            ? std::string("none")
+            : grouped(facts.cluster_count) + " from cluster " + std::to_string(facts.first_cluster);
+    put_line(info, "Clusters", chain, InfoFit::cut_middle);
+    put_line(info, "Space",
+             grouped(facts.space_bytes) + " bytes in clusters of " +
+                 grouped(volume_->bytes_per_cluster()),
              InfoFit::cut_middle);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", facts.year, facts.month,

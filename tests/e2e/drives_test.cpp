@@ -104,6 +104,29 @@ TEST_F(DrivesEndToEnd, AFloppyImageShowsTheDisksOwnFigures) {
     ASSERT_TRUE(s.wait_for_exit().has_value());
 }
 
+TEST_F(DrivesEndToEnd, TheIKeyShowsWhatTheDiskStores) {
+    TmuxSession s(velk("A:"));
+    ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
+    s.press("Right");  // the highlight on HELLO.TXT
+    ASSERT_TRUE(s.wait_until([](const Screen& now) {
+        return now.row_attrs(2).substr(0, 2) == "70";
+    })) << s.last().dump();
+    s.press("i");
+    ASSERT_TRUE(s.wait_for_text("Press any key to continue")) << s.last().dump();
+    const Screen box = s.capture();
+    EXPECT_EQ(box.row_cp437(5).substr(5, 40), "\xB3 Short name   HELLO.TXT                ");
+    EXPECT_EQ(box.row_cp437(6).substr(5, 40), "\xB3 Attributes   ---A                     ");
+    EXPECT_EQ(box.row_cp437(7).substr(5, 40), "\xB3 Clusters     1 from cluster 2         ");
+    EXPECT_EQ(box.row_cp437(8).substr(5, 50),
+              "\xB3 Space        1,024 bytes in clusters of 1,024   ");
+    s.press("Escape");
+    ASSERT_TRUE(s.wait_until([](const Screen& now) {
+        return now.row_cp437(5).find("Short name") == std::string::npos;
+    })) << s.last().dump();
+    s.press("Escape");
+    ASSERT_TRUE(s.wait_for_exit().has_value());
+}
+
 TEST_F(DrivesEndToEnd, EnterMovesThroughTheDrivesDirectories) {
     std::ofstream(dir / "inside.txt") << "inside\n";
     ASSERT_EQ(run(mtools("mcopy -i '" + image.string() + "' '" + (dir / "inside.txt").string() +

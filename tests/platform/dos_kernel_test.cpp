@@ -81,6 +81,20 @@ TEST_F(DosKernelTest, CallsReachTheDriveThePathNamesInThatDrivesForm) {
     }
 }
 
+TEST_F(DosKernelTest, EntryInformationComesFromTheNamedDrive) {
+    dos.change_directory("A:\\GAMES");
+    EntryInfo info;
+    a.paths.clear();
+    EXPECT_EQ(dos.entry_info("A:TETRIS.EXE", info), 0);
+    EXPECT_EQ(a.paths, (Names{"\\GAMES\\TETRIS.EXE"}));
+    EXPECT_GT(info.count, 0u);
+    c.paths.clear();
+    dos.entry_info("C:\\DOS\\EDIT.COM", info);
+    EXPECT_EQ(c.paths, (Names{"C:\\DOS\\EDIT.COM"}));
+    EXPECT_NE(dos.entry_info("B:\\X", info), 0);
+    EXPECT_EQ(info.count, 0u);
+}
+
 TEST_F(DosKernelTest, FindNextFollowsItsOwnSearchToItsDrive) {
     FindRecord on_a;
     ASSERT_EQ(dos.find_first("A:\\GAMES\\*.*", 0x10, on_a), 0);

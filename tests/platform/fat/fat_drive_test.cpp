@@ -137,16 +137,19 @@ TEST_P(FatDriveTest, TheInformationBoxShowsWhatTheDiskStores) {
     ASSERT_FALSE(names("A:\\*.*").empty());
     EntryInfo info;
     ASSERT_EQ(dos.entry_info("A:\\README.TXT", info), 0);
-    EXPECT_EQ(lines_of(info), (Names{"Short name: README.TXT", "Attributes: ---A",
-                                     "First cluster: " + std::to_string(readme.first_cluster),
-                                     "Clusters: 1 of " + grouped(cluster) +
-                                         " bytes: " + grouped(cluster) + " bytes",
-                                     "Stored time: 2023-05-06 07:08:10"}));
+    EXPECT_EQ(lines_of(info),
+              (Names{"Short name: README.TXT", "Attributes: ---A",
+                     "Clusters: 1 from cluster " + std::to_string(readme.first_cluster),
+                     "Space: " + grouped(cluster) + " bytes in clusters of " + grouped(cluster),
+                     "Stored time: 2023-05-06 07:08:10"}));
     EXPECT_EQ(info.lines[0].fit, InfoFit::wrap);
     ASSERT_EQ(dos.entry_info("A:\\big.bin", info), 0);
-    EXPECT_EQ(lines_of(info)[3], "Clusters: " + grouped(big_clusters) + " of " + grouped(cluster) +
-                                     " bytes: " + grouped(uint64_t{big_clusters} * cluster) +
-                                     " bytes");
+    EXPECT_EQ(lines_of(info)[2], "Clusters: " + grouped(big_clusters) + " from cluster " +
+                                     std::to_string(big.first_cluster));
+    EXPECT_EQ(lines_of(info)[3], "Space: " + grouped(uint64_t{big_clusters} * cluster) +
+                                     " bytes in clusters of " + grouped(cluster));
+    ASSERT_EQ(dos.entry_info("A:\\EMPTY.DAT", info), 0);
+    EXPECT_EQ(lines_of(info)[2], "Clusters: none");
     // A long name stored beside the short one is shown too, in UTF-8.
     const Names longs = names("A:\\LONGFI*.*");
     ASSERT_EQ(longs.size(), 1u);
