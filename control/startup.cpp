@@ -59,6 +59,10 @@ void set_up_screen(Program& p) {
         c.lower_case = 1;
     }
     if (c.fixed_rows != 0) c.last_row = 24;
+    // A display of fewer rows (a 24-row terminal) has a video memory of fewer rows, whatever
+    // the settings say: the layout ends at its last row.
+    const int display_last_row = p.platform.video.rows() - 1;
+    if (c.last_row > display_last_row) c.last_row = static_cast<int16_t>(display_last_row);
 }
 
 // The command line into file_spec; a stop for two or more arguments, or for one that does

@@ -1,6 +1,8 @@
 // Feeds arbitrary directories of host names to the short-name maker. Every entry must get
 // one valid DOS name, unique in the directory ignoring case, the same whatever the order the
-// host gives the names in, and the lookup of that name must lead back to the entry.
+// host gives the names in, the same as the plain procedure that tries tails one by one gives,
+// and the same when worked out for that entry alone; the lookup of that name must lead back
+// to the entry.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/directory_names.h"
 #include "platform/host/short_names.h"
+#include "tests/platform/host/short_names_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Names are separated by '/' or NUL, the two bytes a host name cannot hold; a directory
@@ -31,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const std::vector<std::string> dos = velk::make_short_names(names);
     if (dos.size() != names.size()) std::abort();
+    if (dos != velk::reference::make_short_names(names)) std::abort();
+    if (!names.empty()) {
+        velk::DirectoryNames alone;
+        const std::size_t k = size % names.size();
+        if (alone.name_one(names, names[k]) != dos[k]) std::abort();
+    }
 
     std::set<std::string> upper;
     std::map<std::string, std::string> given;

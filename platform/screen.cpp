@@ -11,6 +11,14 @@ void bios_write(Platform& p, int row, int col, uint8_t ch, int attr) {
     p.video.store(row * video_cols + col, ch, static_cast<uint8_t>(attr));
 }
 
+constexpr int plain_last_row = 24;
+
+// A display that shows fewer rows than the mode has (a 24-row terminal) limits the last row.
+int display_last_row(const AdapterInfo& info, int last_row) {
+    if (info.display_rows > 0 && last_row > info.display_rows - 1) return info.display_rows - 1;
+    return last_row;
+}
+
 }  // namespace
 
 int detect_ega_vga(Platform& p) {
@@ -31,6 +39,7 @@ int video_init_full(Platform& p) {
         if (reported == 24 || reported == 27 || reported == 42 || reported == 49)
             last_row = reported;
     }
+    last_row = display_last_row(info, last_row);
     p.video.set_rows(last_row + 1);
     p.saved_attr = p.video.cell(p.video.cursor_row, p.video.cursor_col).attr;
     return last_row;
@@ -40,7 +49,7 @@ int video_init_plain(Platform& p) {
     const AdapterInfo info = p.video.adapter();
     p.video_mode = static_cast<int16_t>(info.mode);
     p.video_segment = info.mode == 7 ? 0xB000 : 0xB800;
-    p.video.set_rows(25);
+    p.video.set_rows(display_last_row(info, plain_last_row) + 1);
     p.saved_attr = p.video.cell(p.video.cursor_row, p.video.cursor_col).attr;
     return p.video_mode;
 }

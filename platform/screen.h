@@ -10,9 +10,11 @@
 
 namespace velk {
 
-// Direct-path start-up with row detection; gives the last usable row (24, 27, 42 or 49).
+// Direct-path start-up with row detection; gives the last usable row (24, 27, 42 or 49; 23
+// on a display of 24 rows).
 int video_init_full(Platform& p);
-// BIOS-path start-up without row detection; gives the video mode.
+// BIOS-path start-up without row detection (25 rows, 24 on a display of 24 rows); gives the
+// video mode.
 int video_init_plain(Platform& p);
 // 0 neither EGA nor VGA, 1 EGA, 2 VGA; sets video_segment from the adapter's answer.
 int detect_ega_vga(Platform& p);

@@ -31,6 +31,9 @@ struct AdapterInfo {
     bool vga = true;            // service 1Ah answers
     bool mono_display = false;  // BH of service 12h
     int font_last_row = 24;     // DL of service 11h/30h
+    // The rows the display shows at most, whatever the mode (0: no limit). A 24-row terminal
+    // gives 24: the video memory then has 24 rows on both output paths.
+    int display_rows = 0;
 };
 
 // A box of UTF-8 text that the screen shows over the video memory, in the characters the

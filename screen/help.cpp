@@ -1,12 +1,14 @@
 // The help that F1 shows: a framed box over the entry list with one of two pages in it. PgDn
 // on the first page turns to the second and PgUp on the second back to the first, as often as
 // the user likes; any other key closes the help and puts back the divider that the box
-// covered. The caller draws the page again, which removes the box.
+// covered, and on a 24-row screen, where the box reaches the first bottom line, the bottom
+// lines. The caller draws the page again, which removes the box.
 #include "screen/help.h"
 
 #include "platform/scan_codes.h"
 #include "platform/screen.h"
 #include "screen/help_text.h"
+#include "screen/info_lines.h"
 #include "screen/title.h"
 
 namespace velk {
@@ -49,6 +51,7 @@ void run_help(Program& p, int number) {
             number = 1;
         } else {
             draw_divider(p);
+            if (box_bottom >= p.control.last_row - 3) draw_info_lines(p);
             return;
         }
     }

@@ -148,7 +148,8 @@ int run(int argc, char** argv) {
         std::snprintf(text, sizeof text, "before %d\n", read_key(p));
         write_console(video, text);
     }
-    const int last_row = o.plain ? (video_init_plain(p), 24) : video_init_full(p);
+    // The plain start-up has no row detection: 25 rows, 24 on a 24-row terminal.
+    const int last_row = o.plain ? (video_init_plain(p), p.video.rows() - 1) : video_init_full(p);
     const uint16_t shape = o.show_cursor ? p.video.cursor_shape : hide_cursor(p);
     draw_screen(p, last_row);
     if (o.after_draw != nullptr) write_console(video, o.after_draw);

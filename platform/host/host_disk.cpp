@@ -16,15 +16,35 @@
 namespace velk {
 namespace {
 
-// Opens the named file for reading without following it into a device's wait; -1 when it is
-// not a regular file or cannot be opened.
+// Opens the named file for reading only when it is a regular file: it is examined through a
+// handle that opens nothing (a device is never opened), following a link only to a regular
+// file, and then that very file is opened. -1 when it is not a regular file or cannot be
+// opened.
 int open_regular(HostTarget& target) {
     if (!target.found) return -1;
-    const int fd =
-        openat(target.dir_fd, target.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const int path_fd = openat(target.dir_fd, target.name.c_str(), O_PATH | O_CLOEXEC);
+    if (path_fd < 0) return -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(path_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(path_fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string proc = "/proc/self/fd/" + std::to_string(path_fd);
+    int fd = open(proc.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // No /proc: by the name again, accepted only if it is still the file examined.
+        fd = openat(target.dir_fd, target.name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP) {
+            // A link to the regular file examined: O_PATH gave no way to reopen it.
+            ::close(path_fd);
+            return -1;
+        }
+    }
+    ::close(path_fd);
+    struct stat now {};
+    if (fd >= 0 && (fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
         ::close(fd);
         return -1;
     }
@@ -34,10 +54,10 @@ int open_regular(HostTarget& target) {
 }  // namespace
 
 int HostDos::disk_free(int drive, DiskFigures& figures) {
-    if (drive != 0 && drive != 3) return dos_invalid_drive;
+    if (drive != 0 && drive != 3) return fail(dos_invalid_drive, "Invalid drive");
     struct statvfs vfs {};
     const int rc = snapshot_ ? fstatvfs(snapshot_->dir_fd, &vfs) : statvfs(".", &vfs);
-    if (rc != 0) return dos_invalid_drive;
+    if (rc != 0) return fail_errno(dos_invalid_drive, errno);
     // The fundamental block size is f_frsize; f_bavail counts blocks of that size.
     const uint64_t block = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     figures.cluster_bytes = block;
@@ -64,11 +84,11 @@ uint64_t HostDos::file_length(const char* name) {
 }
 
 long HostDos::read_text_file(const char* name, char* buffer, std::size_t capacity) {
-    if (capacity == 0) return -1;
+    if (capacity == 0) return fail(-1, "No room");
     HostTarget target;
-    if (!locate(name, target)) return -1;
+    if (!locate(name, target)) return fail(-1, "Path not found");
     const int fd = open_regular(target);
-    if (fd < 0) return -1;
+    if (fd < 0) return target.found ? fail(-1, "Not a regular file") : fail(-1, "File not found");
     // A CR LF pair gives one byte, so twice the room in raw bytes always suffices.
     std::string raw;
     char chunk[4096];

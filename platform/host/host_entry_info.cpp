@@ -242,7 +242,7 @@ std::string_view without_final_separator(std::string_view dir) {
 int HostDos::entry_info(const char* path, EntryInfo& info) {
     info.count = 0;
     const UserCharacterSet user;
-    if (path == nullptr) return dos_file_not_found;
+    if (path == nullptr) return fail(dos_file_not_found, "File not found");
     // The entry ".." of the listed directory: its parent, reached through the listing's own
     // handle, never found again by name.
     const SplitPath split = split_last_component(path);
@@ -252,7 +252,7 @@ int HostDos::entry_info(const char* path, EntryInfo& info) {
         struct stat st {};
         const bool known = fd >= 0 && fstat(fd, &st) == 0;
         if (fd >= 0) ::close(fd);
-        if (!known) return dos_access_denied;
+        if (!known) return fail(dos_access_denied, "Access denied");
         const std::string& here = snapshot_->host_path;
         const std::size_t slash = here.find_last_of('/');
         fill_info(info, "..",
@@ -261,17 +261,18 @@ int HostDos::entry_info(const char* path, EntryInfo& info) {
         return 0;
     }
     HostTarget target;
-    if (!locate(path, target) || !target.found || !identity_holds(target))
-        return dos_file_not_found;
+    if (!locate(path, target) || !target.found) return fail(dos_file_not_found, "File not found");
+    if (!identity_holds(target)) return fail(dos_file_not_found, "changed since it was listed");
     struct stat st {};
     if (fstatat(target.dir_fd, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return dos_access_denied;
+        return fail_errno(dos_access_denied, errno);
     // The status read here must be the listed entry's too, not one put in its place since.
     if (target.snapshot != nullptr) {
-        const HostIdentity& listed = target.snapshot->props[target.index].identity;
-        if (!target.snapshot->own[target.index] &&
-            (st.st_dev != listed.dev || st.st_ino != listed.ino))
-            return dos_file_not_found;
+        const EntryProperties* listed = target.snapshot->props(target.index);
+        if (!target.snapshot->has(target.index, HostSnapshot::own) &&
+            (listed == nullptr || st.st_dev != listed->identity.dev ||
+             st.st_ino != listed->identity.ino))
+            return fail(dos_file_not_found, "changed since it was listed");
     }
 
     std::string to;

@@ -24,15 +24,15 @@ void put_handle(FindRecord& record, uint64_t generation, uint32_t position) {
     std::memcpy(record.search_state + 12, &position, sizeof position);
 }
 
-void fill_record(FindRecord& record, const HostSnapshot& snap, std::size_t entry) {
-    const EntryProperties& p = snap.props[entry];
+void fill_record(FindRecord& record, HostSnapshot& snap, std::size_t entry) {
+    const EntryProperties& p = *snap.props(entry);
     record.find_attrib = p.attrib;
     record.find_time = p.time;
     record.find_date = p.date;
     record.find_size = p.size;
     std::memset(record.find_name, 0, sizeof record.find_name);
-    std::memcpy(record.find_name, snap.dos_names[entry].c_str(),
-                std::min(snap.dos_names[entry].size(), sizeof record.find_name - 1));
+    const std::string_view dos = snap.dos_name(entry);
+    std::memcpy(record.find_name, dos.data(), std::min(dos.size(), sizeof record.find_name - 1));
 }
 
 // '.' and '..' are directories even when they cannot be examined, so the user can go back.
@@ -44,12 +44,6 @@ EntryProperties dot_entry(const char* name, const struct stat* st) {
     return p;
 }
 
-void add_entry(HostSnapshot& snap, std::string host, std::string dos, const EntryProperties& p) {
-    snap.host_names.push_back(std::move(host));
-    snap.dos_names.push_back(std::move(dos));
-    snap.props.push_back(p);
-}
-
 // A pattern whose every field position is '?' ("*.*", "????????.???") matches every name.
 bool matches_every_name(const FcbName& pattern) {
     return std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '?'; });
@@ -58,65 +52,65 @@ bool matches_every_name(const FcbName& pattern) {
 }  // namespace
 
 int HostDos::find_first(const char* pattern, uint8_t mask, FindRecord& record) {
-    if (pattern == nullptr) return dos_file_not_found;
+    if (pattern == nullptr) return fail(dos_file_not_found, "File not found");
     const SplitPath split = split_last_component(pattern);
-    if (split.last.empty()) return dos_file_not_found;
-    const DosPath dir = parse_dos_path(split.directory);
-    std::vector<std::string> host, dos;
-    if (!base_host_parts(dir, host) || !resolve_components(host, dir.parts) || !dos_form(host, dos))
-        return dos_path_not_found;
-
+    if (split.last.empty()) return fail(dos_file_not_found, "File not found");
     auto snap = std::make_unique<HostSnapshot>();
-    snap->host_path = host_path_of(host);
-    snap->dos_path = join_dos_path('C', dos);
-    snap->dos_parts = std::move(dos);
-    snap->dir_fd = open(snap->host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (snap->dir_fd < 0) return dos_path_not_found;
+    if (!open_directory_of(split.directory, *snap))
+        return fail(dos_path_not_found, "Path not found");
 
-    if (!host.empty()) {
+    if (!snap->dos_parts.empty()) {
         struct stat self {
         }, parent{};
         const bool self_ok = fstat(snap->dir_fd, &self) == 0;
-        host.pop_back();
-        const bool parent_ok = stat(host_path_of(host).c_str(), &parent) == 0;
-        add_entry(*snap, ".", ".", dot_entry(".", self_ok ? &self : nullptr));
-        add_entry(*snap, "..", "..", dot_entry("..", parent_ok ? &parent : nullptr));
+        const bool parent_ok = fstatat(snap->dir_fd, "..", &parent, 0) == 0;
+        snap->dots = 2;
+        snap->dot_props = {dot_entry(".", self_ok ? &self : nullptr),
+                           dot_entry("..", parent_ok ? &parent : nullptr)};
     }
-    // An unreadable directory holds only '.' and '..'.
-    std::vector<std::string> names;
-    list_directory(snap->dir_fd, names);
-    std::vector<std::string> short_names = make_short_names(names);
-    snap->reserve(snap->host_names.size() + names.size());
-    FatTimePacker packer;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        EntryProperties p;
-        if (examine_entry(snap->dir_fd, names[i].c_str(), p, &packer) == Examined::vanished)
-            continue;
-        add_entry(*snap, std::move(names[i]), std::move(short_names[i]), p);
-    }
-    // Nothing is deleted or written through the snapshot yet.
-    snap->gone.assign(snap->host_names.size(), false);
-    snap->own.assign(snap->host_names.size(), false);
-
-    const auto admits = [&](std::size_t i) {
-        return !snap->dos_names[i].empty() && find_mask_admits(snap->props[i].attrib, mask);
-    };
     if (has_wildcards(split.last)) {
-        const FcbName wanted = fcb_form(split.last);
-        const bool every = matches_every_name(wanted);
-        for (std::size_t i = 0; i < snap->host_names.size(); ++i)
-            if (admits(i) && (every || dos_match(wanted, snap->dos_names[i])))
-                snap->matches.push_back(i);
+        // An unreadable directory holds only '.' and '..'. The entries are examined only
+        // when find next reaches them; the names are all read, since the aliases need them
+        // all. Wildcards are matched as find next walks the entries.
+        NameList names;
+        list_names(snap->dir_fd, names);
+        snap->names->name_all(std::move(names), snap->ids);
+        snap->wanted = fcb_form(split.last);
+        snap->every = matches_every_name(snap->wanted);
     } else {
-        const std::size_t i = find_component(split.last, snap->host_names, snap->dos_names);
-        if (i != no_component && admits(i)) snap->matches.push_back(i);
+        // A plain name is one entry: looked up by the path rules and named alone, so that a
+        // large directory is read once by name and not aliased whole.
+        snap->by_name = true;
+        std::string host;
+        if (split.last == "." || split.last == "..") {
+            if (snap->dots != 0) snap->single = split.last == "." ? 0 : 1;
+        } else if (resolve_in(snap->dir_fd, snap->names, split.last, host)) {
+            DirectoryNames::Id id = snap->names->find_host(host);
+            if (id == DirectoryNames::none) {
+                NameList names;
+                if (list_names(snap->dir_fd, names)) snap->names->name_one(names, host);
+                id = snap->names->find_host(host);
+            }
+            if (id != DirectoryNames::none) {
+                snap->ids.push_back(id);
+                snap->single = snap->dots;
+            }
+        }
     }
-    if (snap->matches.empty()) return dos_no_more_files;
-
+    snap->flags.assign(snap->ids.size(), 0);
+    snap->build_index();
+    snap->mask = mask;
     snap->generation = ++generation_;
     snapshot_ = std::move(snap);
-    fill_record(record, *snapshot_, snapshot_->matches[0]);
-    put_handle(record, snapshot_->generation, 1);
+    if (first_listed_.fd < 0) first_listed_.fd = fcntl(snapshot_->dir_fd, F_DUPFD_CLOEXEC, 0);
+    if (first_listed_.dos.empty()) {
+        first_listed_.dos = snapshot_->dos_path;
+        first_listed_.host = snapshot_->host_path;
+    }
+    record.search_state[0] = 0;
+    std::memcpy(record.search_state, handle_magic, 4);
+    put_handle(record, snapshot_->generation, 0);
+    if (find_next(record) != 0) return fail(dos_no_more_files, "No files found");
     return 0;
 }
 
@@ -127,11 +121,25 @@ int HostDos::find_next(FindRecord& record) {
     uint32_t position = 0;
     std::memcpy(&generation, record.search_state + 4, sizeof generation);
     std::memcpy(&position, record.search_state + 12, sizeof position);
-    if (generation != snapshot_->generation || position >= snapshot_->matches.size())
-        return dos_no_more_files;
-    fill_record(record, *snapshot_, snapshot_->matches[position]);
-    put_handle(record, generation, position + 1);
-    return 0;
+    if (generation != snapshot_->generation) return dos_no_more_files;
+    HostSnapshot& snap = *snapshot_;
+    // Each entry is examined as it is reached: one removed before that is skipped.
+    const std::size_t end = snap.by_name ? 1 : snap.size();
+    for (; position < end; ++position) {
+        const std::size_t entry = snap.by_name ? snap.single : position;
+        if (entry == no_component) continue;
+        if (!snap.by_name) {
+            const std::string_view dos = snap.dos_name(entry);
+            if (dos.empty() || !(snap.every || dos_match(snap.wanted, dos))) continue;
+        }
+        if (!snap.examine(entry, &snap.packer)) continue;
+        if (!find_mask_admits(snap.props(entry)->attrib, snap.mask)) continue;
+        fill_record(record, snap, entry);
+        put_handle(record, generation, position + 1);
+        return 0;
+    }
+    put_handle(record, generation, position);
+    return dos_no_more_files;
 }
 
 }  // namespace velk

@@ -9,12 +9,17 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_match.h"
 #include "platform/dos_path.h"
+#include "platform/host/directory_names.h"
 #include "platform/host/short_names.h"
 
 namespace velk {
@@ -89,35 +94,91 @@ Examined examine_entry(int dir_fd, const char* name, EntryProperties& out,
 EntryProperties properties_of(std::string_view name, const struct stat& self,
                               const struct stat* target, FatTimePacker* packer = nullptr);
 
+// The names given in every directory that the run has named, by the directory's device and
+// inode: a DOS name once shown or resolved stays its entry's while the program runs.
+class NameBook {
+public:
+    DirectoryNames& of(dev_t dev, ino_t ino);
+    // The book of the directory open as `dir_fd`; null when it cannot be examined.
+    DirectoryNames* of_fd(int dir_fd);
+
+private:
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<DirectoryNames>> books_;
+};
+
+// A file the program wrote into the listed directory under a name it did not list.
+// It stands after the listed entries: entry size() + k is own_files[k].
+struct OwnFile {
+    std::string host_name;
+    std::string dos_name;  // its upper-cased name when that is a valid 8.3 name, else empty
+    EntryProperties props;
+    bool gone = false;
+};
+
 struct HostSnapshot {
+    enum Flag : uint8_t { gone = 1, own = 2, vanished = 4 };
+
     int dir_fd = -1;
     std::string host_path;               // "/" or "/dir/sub"
     std::string dos_path;                // "C:\" or "C:\DIR\SUB"
     std::vector<std::string> dos_parts;  // the short names of dos_path's components
-    std::vector<std::string> host_names;
-    std::vector<std::string> dos_names;
-    std::vector<EntryProperties> props;
-    std::vector<bool> gone;            // deleted through the snapshot
-    std::vector<bool> own;             // written by the program itself after the listing
-    std::vector<std::size_t> matches;  // the entries find first/next report, in order
+    HostIdentity dir_identity;           // of the directory itself
+    DirectoryNames* names = nullptr;     // the names given in the directory for the run
+    std::size_t dots = 0;                // '.' and '..' stand first (none at the root)
+    std::vector<EntryProperties> dot_props;
+    // Per entry after the dots: its id in `names` (none: no DOS name could be formed).
+    std::vector<DirectoryNames::Id> ids;
+    std::vector<uint8_t> flags;
+    // The properties of the entries find next has reached, by entry.
+    std::unordered_map<std::size_t, EntryProperties> examined;
+    // What find next reports: the one entry a plain name found, or every entry whose DOS
+    // name matches the wildcards.
+    bool by_name = false;
+    std::size_t single = no_component;
+    FcbName wanted{};
+    bool every = false;
+    std::vector<OwnFile> own_files;
+    uint8_t mask = 0;  // the attribute mask of find first
+    FatTimePacker packer;
     uint64_t generation = 0;
-    // True when the entry now at `index` is the one listed (or one the program wrote there
+
+    std::size_t size() const { return dots + ids.size(); }
+    bool is_own_file(std::size_t entry) const { return entry >= size(); }
+    std::string_view host_name(std::size_t entry) const;
+    std::string_view dos_name(std::size_t entry) const;
+    bool has(std::size_t entry, Flag flag) const {
+        if (entry < dots) return false;
+        if (is_own_file(entry))
+            return flag == own || (flag == gone && own_files[entry - size()].gone);
+        return (flags[entry - dots] & flag) != 0;
+    }
+    void set(std::size_t entry, Flag flag, bool on);
+    // The properties recorded when find next reached the entry; null before.
+    EntryProperties* props(std::size_t entry);
+    // Examines the entry now (once): false when it vanished.
+    bool examine(std::size_t entry, FatTimePacker* packer = nullptr);
+    // The entry that a DOS component names, by index: the entry given that DOS name during
+    // the run, else the host name equal to it, else the first in byte order equal to it
+    // ignoring case; entries deleted through the snapshot no longer count. no_component when
+    // none.
+    std::size_t find(std::string_view component);
+    // True when the entry now at `entry` is the one listed (or one the program wrote there
     // itself, whatever became of it since: its name is the program's own).
-    bool still_holds(std::size_t index, const HostIdentity& now) const {
-        return own[index] || props[index].identity.same_as(now);
-    }
-    void reserve(std::size_t entries) {
-        host_names.reserve(entries);
-        dos_names.reserve(entries);
-        props.reserve(entries);
-        matches.reserve(entries);
-    }
+    bool still_holds(std::size_t entry, const HostIdentity& now);
+    // Builds the index from ids to entries, so that every look-up after costs the same.
+    void build_index();
+
     HostSnapshot() = default;
     HostSnapshot(const HostSnapshot&) = delete;
     HostSnapshot& operator=(const HostSnapshot&) = delete;
     ~HostSnapshot() {
         if (dir_fd >= 0) ::close(dir_fd);
     }
+
+private:
+    std::size_t entry_of(DirectoryNames::Id id);
+    std::vector<uint32_t> entry_of_id_;                      // built on the first look-up
+    std::vector<std::pair<std::size_t, uint32_t>> by_case_;  // hash of the upper-cased name
 };
 
 // The place an action works on: a directory handle and a name in it.
@@ -154,6 +215,7 @@ struct TextWriter {
     std::size_t index = no_component;
     std::string pending;
     bool failed = false;
+    int error = 0;  // the errno of the write that failed
 
     TextWriter() = default;
     TextWriter(const TextWriter&) = delete;
@@ -166,22 +228,31 @@ struct TextWriter {
 std::string host_path_of(const std::vector<std::string>& parts, std::size_t count = SIZE_MAX);
 // Host names of a directory in directory order, without '.' and '..'; false when unreadable.
 bool list_directory(int dir_fd, std::vector<std::string>& names);
+// The same names in one block (no allocation a name).
+bool list_names(int dir_fd, NameList& list);
 bool list_directory(const std::string& host_path, std::vector<std::string>& names);
 // The process's working directory as host components.
 bool current_host_parts(std::vector<std::string>& parts);
 // The host components a parsed path starts from: the root, or the working directory; false
 // for any drive but C:.
 bool base_host_parts(const DosPath& path, std::vector<std::string>& parts);
-// Resolves one DOS component in a directory: exact name, then ignoring case, then short name.
-bool resolve_name(const std::string& dir_host_path, std::string_view component,
+// Resolves one DOS component in a directory: a DOS name given there during the run (its entry
+// or nothing), then the exact name, then ignoring case, then the short name.
+bool resolve_name(NameBook& book, const std::string& dir_host_path, std::string_view component,
                   std::string& host_name);
+// The same in the directory open as `fd` whose given names are `names` (may be null).
+bool resolve_in(int fd, DirectoryNames* names, std::string_view component, std::string& host_name);
 // Applies DOS components to `parts` ('.' and '..' included); false when one resolves to nothing.
-bool resolve_components(std::vector<std::string>& parts,
+bool resolve_components(NameBook& book, std::vector<std::string>& parts,
                         const std::vector<std::string_view>& components);
 // The process's working directory in DOS form ("C:\HOME\ANN"), whatever its length.
-bool current_dos_directory(std::string& out);
+bool current_dos_directory(NameBook& book, std::string& out);
 // The short names of a host directory's components.
-bool dos_form(const std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts);
+// Each parent is read once by name only (no entry examined), and only the names that can meet
+// the component are aliased; the name given stays for the run, so a parent named again is not
+// read again.
+bool dos_form(NameBook& book, const std::vector<std::string>& host_parts,
+              std::vector<std::string>& dos_parts);
 // Copies `text` with its terminator into `buffer`; false (nothing cut) when it does not fit.
 bool copy_fitting(const std::string& text, char* buffer, std::size_t capacity);
 
@@ -197,7 +268,10 @@ std::vector<std::string> viewer_command(std::string_view program);
 int run_and_wait(const std::string& program, const std::vector<std::string>& argv, int keep_fd,
                  bool use_terminal);
 // Starts `program` reading from a pipe, its output to /dev/null. Returns the pipe's write end
-// (or -1) and the child in `pid`.
+// (or -1) and the child in `pid`, which gets SIGTERM and SIGHUP passed on until it is waited
+// for with wait_for_child.
 int start_with_pipe(const std::string& program, pid_t& pid);
+// Waits for a child that run_and_wait or start_with_pipe started; its wait status, or -1.
+int wait_for_child(pid_t pid);
 
 }  // namespace velk

@@ -74,16 +74,16 @@ int HostDos::run_command(const char* line) {
         return run_viewer(upper_ascii(words[0]) == "LIST" ? "list" : "oclo", words[1]);
     if (words.size() == 1 && ends_with_bat(words[0])) return run_batch(words[0]);
     write_console("Bad command or file name\n");
-    return 1;
+    return fail(dos_failed, "Bad command or file name");
 }
 
 int HostDos::run_cd(std::string_view argument) {
     if (is_drive_alone(argument)) {
         const char letter = static_cast<char>(argument[0] & ~0x20);
         std::string dir;
-        if (letter != 'C' || !current_dos_directory(dir)) {
+        if (letter != 'C' || !here_dos(dir)) {
             write_console("Invalid drive specification\n");
-            return dos_invalid_drive;
+            return fail(dos_invalid_drive, "Invalid drive");
         }
         write_console(dir + "\n");
         return 0;
@@ -95,24 +95,54 @@ int HostDos::run_cd(std::string_view argument) {
 
 int HostDos::run_viewer(std::string_view program, std::string_view argument) {
     HostTarget target;
-    if (!locate(std::string(argument).c_str(), target) || !target.found ||
-        !identity_holds(target)) {
+    if (!locate(std::string(argument).c_str(), target) || !target.found) {
+        fail(dos_file_not_found, "File not found");
+        write_console("File not found\n");
+        return dos_file_not_found;
+    }
+    if (!identity_holds(target)) {
+        fail(dos_file_not_found, "changed since it was listed");
         write_console("File not found\n");
         return dos_file_not_found;
     }
     std::vector<std::string> command = viewer_command(program);
     if (command.empty()) {
+        fail(dos_failed, "No viewer found");
         write_console("Bad command or file name\n");
         return dos_file_not_found;
     }
     const std::string path = command[0];
     command.erase(command.begin());
     command.push_back(target.host_path());
+    // The viewer is given a path, so the path must lead to the entry checked, just before it
+    // starts: to the listed directory and there to the entry with its recorded identity.
+    if (!path_leads_to(target)) {
+        fail(dos_file_not_found, "changed since it was listed");
+        write_console("File not found\n");
+        return dos_file_not_found;
+    }
     console_.release_terminal();
     const int status = run_and_wait(path, command, -1, true);
     console_.reclaim_terminal();
     // A viewer that ran has told its own failures; only one that could not start is ours.
     return status == -1 ? dos_file_not_found : 0;
+}
+
+bool HostDos::path_leads_to(const HostTarget& target) {
+    struct stat dir {
+    }, st{};
+    if (stat(target.dir_host_path.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return false;
+    struct stat held {};
+    if (fstat(target.dir_fd, &held) != 0 || held.st_dev != dir.st_dev || held.st_ino != dir.st_ino)
+        return false;
+    HostIdentity now;
+    const int fd = open(target.host_path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool same =
+        examine_self(fd, "", st, now) &&
+        (target.snapshot == nullptr || target.snapshot->still_holds(target.index, now));
+    ::close(fd);
+    return same;
 }
 
 int HostDos::run_batch(std::string_view name) {
@@ -122,7 +152,7 @@ int HostDos::run_batch(std::string_view name) {
     std::string host_name;
     int fd = -1;
     if (name.find_first_of("\\/:") == std::string_view::npos && current_host_parts(cwd) &&
-        resolve_name(host_path_of(cwd), name, host_name))
+        resolve_name(*book_, host_path_of(cwd), name, host_name))
         fd = open(host_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
     // Only a regular file of the user's or root's that nobody else may write: a directory
@@ -133,7 +163,7 @@ int HostDos::run_batch(std::string_view name) {
     if (!trusted) {
         if (fd >= 0) ::close(fd);
         write_console("Bad command or file name\n");
-        return dos_file_not_found;
+        return fail(dos_file_not_found, "Bad command or file name");
     }
     // The shell reads the very file checked, through its descriptor.
     const std::string script = "/proc/self/fd/" + std::to_string(fd);

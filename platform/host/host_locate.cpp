@@ -4,25 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "platform/dos_errors.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
 
 namespace velk {
 namespace {
-
-// The directory part as DOS names without a look at the disk: typed components applied to
-// the root or to the current directory's DOS form.
-bool lexical_dos_directory(const DosPath& dir, std::string& out) {
-    if (dir.drive != 0 && dir.drive != 'C') return false;
-    std::vector<std::string> base;
-    if (!dir.absolute) {
-        std::vector<std::string> host;
-        if (!current_host_parts(host) || !dos_form(host, base)) return false;
-    }
-    out = join_dos_path('C', apply_dots(base, dir.parts));
-    return true;
-}
 
 // True when `host_path` leads to the directory open as `dir_fd`, by whatever route.
 bool same_directory(const std::string& host_path, int dir_fd) {
@@ -44,12 +34,14 @@ bool HostDos::locate(const char* path, HostTarget& target) {
 
     bool through_snapshot = false;
     std::string lexical;
-    if (snapshot_ && lexical_dos_directory(dir, lexical) &&
-        equal_ignoring_case(lexical, snapshot_->dos_path))
+    if (snapshot_ && lexical_dos(dir, lexical) && equal_ignoring_case(lexical, snapshot_->dos_path))
         through_snapshot = true;
     std::vector<std::string> host;
     if (!through_snapshot) {
-        if (!base_host_parts(dir, host) || !resolve_components(host, dir.parts)) return false;
+        if (!base_host_parts(dir, host) || !resolve_components(*book_, host, dir.parts)) {
+            fail(dos_path_not_found, "Path not found");
+            return false;
+        }
         through_snapshot = snapshot_ && same_directory(host_path_of(host), snapshot_->dir_fd);
     }
 
@@ -59,17 +51,21 @@ bool HostDos::locate(const char* path, HostTarget& target) {
         target.owns_fd = false;
         target.dir_host_path = snap.host_path;
         target.snapshot = &snap;
-        target.index = find_component(split.last, snap.host_names, snap.dos_names, snap.gone);
+        target.index = snap.find(split.last);
         target.found = target.index != no_component;
-        target.name = target.found ? snap.host_names[target.index] : std::string(split.last);
+        target.name =
+            target.found ? std::string(snap.host_name(target.index)) : std::string(split.last);
         return true;
     }
     target.dir_host_path = host_path_of(host);
     target.dir_fd = open(target.dir_host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (target.dir_fd < 0) return false;
+    if (target.dir_fd < 0) {
+        fail_errno(dos_path_not_found, errno);
+        return false;
+    }
     target.owns_fd = true;
     std::string name;
-    target.found = resolve_name(target.dir_host_path, split.last, name);
+    target.found = resolve_name(*book_, target.dir_host_path, split.last, name);
     target.name = target.found ? name : std::string(split.last);
     return true;
 }

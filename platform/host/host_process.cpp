@@ -1,9 +1,13 @@
 // Starting host programs: the lookup along the absolute entries of PATH, running a program
 // and waiting for it with the interrupt keys ignored, and a program fed through a pipe.
+// While a child runs, SIGTERM and SIGHUP are passed on to it: the program gives it up to two
+// seconds to end, and then ends itself as the signal asks (through the handler that was in
+// place before, which gives the terminal back).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +18,67 @@
 namespace velk {
 namespace {
 
+constexpr int passed_on[] = {SIGTERM, SIGHUP};
+constexpr long child_grace_ms = 2000;
+constexpr long child_poll_ms = 10;
+
+// The child that runs now, and the handlers of the passed-on signals from before it started;
+// static because the handler has no other way to reach them.
+volatile sig_atomic_t running_child = 0;
+struct sigaction before_child[NSIG];
+bool passing_on[NSIG];
+
+void pass_on(int sig) {
+    const pid_t child = running_child;
+    if (child > 0) {
+        kill(child, sig);
+        const timespec pause{0, child_poll_ms * 1000000};
+        for (long waited = 0; waited < child_grace_ms; waited += child_poll_ms) {
+            if (waitpid(child, nullptr, WNOHANG) != 0) break;  // ended, or not to be waited for
+            nanosleep(&pause, nullptr);
+        }
+    }
+    // The signal's own action follows through the handler from before, once this one returns.
+    sigaction(sig, &before_child[sig], nullptr);
+    raise(sig);
+}
+
+void block_passed_on(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : passed_on) sigaddset(&set, sig);
+    sigprocmask(how, &set, nullptr);
+}
+
+// From here the passed-on signals reach `pid`; called with them blocked, which it ends.
+void watch_child(pid_t pid) {
+    running_child = pid;
+    struct sigaction action {};
+    action.sa_handler = pass_on;
+    sigemptyset(&action.sa_mask);
+    for (int sig : passed_on) {
+        sigaction(sig, nullptr, &before_child[sig]);
+        // A signal the program ignores (nohup) stays ignored.
+        passing_on[sig] = before_child[sig].sa_handler != SIG_IGN;
+        if (passing_on[sig]) sigaction(sig, &action, nullptr);
+    }
+    block_passed_on(SIG_UNBLOCK);
+}
+
+void stop_watching() {
+    block_passed_on(SIG_BLOCK);
+    for (int sig : passed_on)
+        if (passing_on[sig]) sigaction(sig, &before_child[sig], nullptr);
+    running_child = 0;
+    block_passed_on(SIG_UNBLOCK);
+}
+
 // The child's signals as a freshly started program expects them.
 void reset_child_signals() {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT})
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT})
         sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
@@ -34,6 +93,20 @@ std::vector<char*> argv_of(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+int wait_for_child(pid_t pid) {
+    // Waited for without being reaped first, so that the pass-on never meets a number that
+    // another process has taken over.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    if (running_child == pid) stop_watching();
+    int status = -1;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
 
 std::string find_on_path(std::string_view name) {
     const char* path = std::getenv("PATH");
@@ -65,6 +138,7 @@ int run_and_wait(const std::string& program, const std::vector<std::string>& arg
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
+    block_passed_on(SIG_BLOCK);
     const pid_t pid = fork();
     if (pid == 0) {
         reset_child_signals();
@@ -81,12 +155,10 @@ int run_and_wait(const std::string& program, const std::vector<std::string>& arg
     }
     int status = -1;
     if (pid > 0) {
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                status = -1;
-                break;
-            }
-        }
+        watch_child(pid);
+        status = wait_for_child(pid);
+    } else {
+        block_passed_on(SIG_UNBLOCK);
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
@@ -98,6 +170,7 @@ int start_with_pipe(const std::string& program, pid_t& pid) {
     if (pipe2(fds, O_CLOEXEC) != 0) return -1;
     std::vector<std::string> argv{program.substr(program.rfind('/') + 1)};
     std::vector<char*> args = argv_of(argv);
+    block_passed_on(SIG_BLOCK);
     pid = fork();
     if (pid == 0) {
         reset_child_signals();
@@ -112,9 +185,11 @@ int start_with_pipe(const std::string& program, pid_t& pid) {
     }
     ::close(fds[0]);
     if (pid < 0) {
+        block_passed_on(SIG_UNBLOCK);
         ::close(fds[1]);
         return -1;
     }
+    watch_child(pid);
     return fds[1];
 }
 

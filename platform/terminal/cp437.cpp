@@ -31,7 +31,24 @@ constexpr std::array<char16_t, 256> glyphs = {
     u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
     u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
 };
+
+// B3h to DAh, the frame lines, in the DEC line-drawing set: x vertical, q horizontal, l m k j
+// the corners, t u the tees to the right and left, w v down and up, n the cross.
+constexpr char line_letters[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+constexpr uint8_t first_line_code = 0xB3;
+constexpr uint8_t last_line_code = 0xDA;
+
+// Every code as one ASCII character (the frame lines too, though they go out as line drawing).
+constexpr char ascii_glyphs[257] =
+    " oo****.#o#MFdd*><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>"
+    ":%#|++++++|+++++++++-++++++++=+++++++++++++##||#"
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
 // clang-format on
+
+static_assert(sizeof line_letters == last_line_code - first_line_code + 2);
+static_assert(sizeof ascii_glyphs == 257);
 
 // Each glyph's UTF-8 form: up to three bytes and the length.
 struct Utf8Table {
@@ -76,6 +93,13 @@ std::string_view cp437_utf8(uint8_t code) {
     const Utf8Table& t = table();
     return {t.bytes[code].data(), t.length[code]};
 }
+
+char cp437_line_drawing(uint8_t code) {
+    if (code < first_line_code || code > last_line_code) return 0;
+    return line_letters[code - first_line_code];
+}
+
+char cp437_ascii(uint8_t code) { return ascii_glyphs[code]; }
 
 int cp437_from_code_point(char32_t code_point) {
     const auto& r = table().reverse;

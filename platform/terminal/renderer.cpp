@@ -1,7 +1,9 @@
 // The renderer: walks the cells row by row, sends each cell that looks different at its
 // place, and chooses the cheapest way there (nothing when the cursor already stands there,
 // the unchanged cells in between when they cost less than a cursor move, CR LF to the next
-// row, or an absolute move). Colours change only by the SGR parameters that differ.
+// row, or an absolute move). Colours change only by the SGR parameters that differ. On a
+// monochrome screen each cell's attribute is first replaced by the one that stands for its
+// look, so that cells that look the same are equal.
 #include "platform/terminal/renderer.h"
 
 #include "platform/terminal/cp437.h"
@@ -19,7 +21,34 @@ constexpr uint8_t vga_rgb[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
+constexpr uint8_t look_bold = 0x08;
+constexpr uint8_t look_plain = 0x07;
+constexpr uint8_t look_reverse = 0x70;
+constexpr uint8_t look_underline = 0x10;
+constexpr char select_line_drawing[] = "\x1b(0";
+constexpr char select_ascii[] = "\x1b(B";
+
 bool is_blank(uint8_t ch) { return ch == 0x00 || ch == 0x20; }
+
+// The bytes of a glyph as they go out, and the character set they need (-1: either).
+struct Glyph {
+    std::string_view bytes;
+    int line_drawing = -1;
+};
+
+Glyph glyph_of(uint8_t ch, GlyphSet glyphs) {
+    if (glyphs == GlyphSet::utf8) return {cp437_utf8(ch), -1};
+    static const auto letters = [] {
+        std::array<char, 256> t{};
+        for (int code = 0; code < 256; ++code) {
+            const char line = cp437_line_drawing(static_cast<uint8_t>(code));
+            t[code] = line != 0 ? line : cp437_ascii(static_cast<uint8_t>(code));
+        }
+        return t;
+    }();
+    const bool line = cp437_line_drawing(ch) != 0;
+    return {std::string_view(&letters[ch], 1), line ? 1 : 0};
+}
 
 void append_number(int n, std::string& out) {
     char digits[12];
@@ -68,11 +97,38 @@ bool fits_sgr(Cell c, int sgr) {
     return c.attr == sgr;
 }
 
-void put_cell(TerminalImage& shown, Cell c, ColourMode mode, std::string& out) {
+// The SGR parameters of a monochrome look, from another look (-1: from a reset state).
+void append_mono_sgr(int from, int to, bool blank, std::string& out) {
+    const auto reverse = [](int look) { return (look & 0x70) == look_reverse; };
+    const auto underline = [](int look) { return (look & 0x70) == look_underline; };
+    const auto bold = [](int look) { return (look & look_bold) != 0; };
+    bool first = true;
+    auto add = [&](const char* p) {
+        if (!first) out.push_back(';');
+        out += p;
+        first = false;
+    };
+    if (from < 0) {
+        add("0");
+        if (bold(to) && !blank) add("1");
+        if (underline(to)) add("4");
+        if (reverse(to)) add("7");
+        return;
+    }
+    if (!blank && bold(to) != bold(from)) add(bold(to) ? "1" : "22");
+    if (underline(to) != underline(from)) add(underline(to) ? "4" : "24");
+    if (reverse(to) != reverse(from)) add(reverse(to) ? "7" : "27");
+}
+
+void put_cell(TerminalImage& shown, Cell c, ColourMode mode, GlyphSet glyphs, std::string& out) {
     const bool blank = is_blank(c.ch);
     if (!fits_sgr(c, shown.sgr)) {
         out += "\x1b[";
-        append_sgr(shown.sgr, c.attr, blank, mode, out);
+        // On a monochrome screen the cells and the SGR state are looks already.
+        if (mode == ColourMode::monochrome)
+            append_mono_sgr(shown.sgr, c.attr, blank, out);
+        else
+            append_sgr(shown.sgr, c.attr, blank, mode, out);
         out.push_back('m');
         if (shown.sgr < 0 || !blank) {
             shown.sgr = c.attr;
@@ -81,13 +137,31 @@ void put_cell(TerminalImage& shown, Cell c, ColourMode mode, std::string& out) {
         }
     }
     if (blank) {
-        out.push_back(' ');
-    } else {
-        out += cp437_utf8(c.ch);
+        out.push_back(' ');  // a blank in either character set
+        return;
     }
+    const Glyph g = glyph_of(c.ch, glyphs);
+    if (g.line_drawing >= 0 && g.line_drawing != shown.line_drawing) {
+        out += g.line_drawing != 0 ? select_line_drawing : select_ascii;
+        shown.line_drawing = g.line_drawing;
+    }
+    out += g.bytes;
 }
 
 }  // namespace
+
+uint8_t monochrome_look(uint8_t attr) {
+    const int fg = attr & 0x07;
+    const int bg = (attr >> 4) & 0x07;
+    uint8_t look = look_plain;
+    if (bg > fg) {
+        look = look_reverse;
+    } else if (fg == 1 && bg == 0) {
+        look = look_underline | look_plain;
+    }
+    if ((attr & 0x08) != 0) look |= look_bold;
+    return look;
+}
 
 bool cells_look_equal(Cell a, Cell b) {
     if (a == b) return true;
@@ -95,6 +169,11 @@ bool cells_look_equal(Cell a, Cell b) {
 }
 
 void append_sgr(int from_attr, int to_attr, bool blank, ColourMode mode, std::string& out) {
+    if (mode == ColourMode::monochrome) {
+        append_mono_sgr(from_attr < 0 ? -1 : monochrome_look(static_cast<uint8_t>(from_attr)),
+                        monochrome_look(static_cast<uint8_t>(to_attr)), blank, out);
+        return;
+    }
     const int fg = to_attr & 0x0F;
     const int bg = (to_attr >> 4) & 0x07;
     const bool blink = (to_attr & 0x80) != 0;
@@ -130,12 +209,20 @@ void set_cleared(TerminalImage& shown) {
     shown.sgr = -1;
     shown.cursor_row = -1;
     shown.cursor_col = -1;
+    shown.line_drawing = -1;
 }
 
-void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::string& out) {
+void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::string& out,
+            GlyphSet glyphs) {
     const int rows = wanted.rows;
+    std::array<Cell, video_cols> looks{};
     for (int row = 0; row < rows; ++row) {
         const Cell* want = wanted.cells + row * video_cols;
+        if (mode == ColourMode::monochrome) {
+            for (int col = 0; col < video_cols; ++col)
+                looks[col] = Cell{want[col].ch, monochrome_look(want[col].attr)};
+            want = looks.data();
+        }
         Cell* have = shown.cells.data() + row * video_cols;
         for (int col = 0; col < video_cols; ++col) {
             if (shown.valid && cells_look_equal(have[col], want[col])) continue;
@@ -148,11 +235,12 @@ void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::str
                     bool can_rewrite = true;
                     for (int c = shown.cursor_col; c < col && can_rewrite; ++c) {
                         can_rewrite = fits_sgr(want[c], shown.sgr);
-                        rewrite += is_blank(want[c].ch) ? 1 : cp437_utf8(want[c].ch).size();
+                        rewrite +=
+                            is_blank(want[c].ch) ? 1 : glyph_of(want[c].ch, glyphs).bytes.size();
                     }
                     if (can_rewrite && rewrite <= forward_cost(gap)) {
                         for (int c = shown.cursor_col; c < col; ++c)
-                            put_cell(shown, want[c], mode, out);
+                            put_cell(shown, want[c], mode, glyphs, out);
                     } else {
                         out += "\x1b[";
                         if (gap > 1) append_number(gap, out);
@@ -165,7 +253,7 @@ void render(TerminalImage& shown, const Frame& wanted, ColourMode mode, std::str
                 }
                 if (!done) move_to(row, col, out);
             }
-            put_cell(shown, want[col], mode, out);
+            put_cell(shown, want[col], mode, glyphs, out);
             have[col] = want[col];
             shown.cursor_row = row;
             // At the last column the cursor's place depends on the terminal's width.

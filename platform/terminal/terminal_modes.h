@@ -13,10 +13,12 @@ int terminal_fd();
 // The terminal's size; false when it cannot be told.
 bool terminal_size(int& cols, int& rows);
 
-// Raw input: no echo, no line editing, no signals from keys, no flow control.
+// Raw input: no echo, no line editing, no flow control; of the keys only Ctrl-C and Ctrl-Z
+// make signals (SIGINT, SIGTSTP).
 void enter_raw_input();
-// Autowrap off, application keypad on, the cursor's visibility; `clear` also clears the
-// terminal once in black.
+// Raw input with output post-processing off, autowrap off, application keypad on, the
+// cursor's visibility; `clear` also clears the terminal once (in black, or without colour
+// on a monochrome screen).
 void enter_full_screen(bool clear);
 bool full_screen();
 // Gives the terminal back its original modes, attributes reset, autowrap on, normal keypad,
@@ -26,8 +28,12 @@ void leave_terminal(bool line_end);
 // The screen's cursor (where a line end goes when leaving) and whether it is hidden, kept for
 // the handlers.
 void note_cursor(int row, int col, bool hidden);
+// The screen's last row (where a stop leaves the cursor) and whether it has no colours.
+void note_layout(int last_row, bool monochrome);
 
-// Installs the handlers for the terminating signals, crashes, SIGTSTP, SIGCONT and SIGWINCH.
+// Installs the handlers for every signal whose default ends the process, the crashes,
+// SIGTSTP, SIGCONT and SIGWINCH, and ignores SIGPIPE and SIGXFSZ. A handler's writes to a
+// terminal that takes no output give up after a short while.
 void install_signal_handlers();
 // Readable after SIGWINCH or SIGCONT, to wake a wait for a key; -1 before the handlers exist.
 int wake_fd();
@@ -39,7 +45,8 @@ void discard_input();
 // Milliseconds of a steady clock.
 long long now_ms();
 
-// Writes all bytes to the terminal, retrying after interruptions.
+// Writes all bytes to the terminal, waiting for it to take them (in a handler, only for a
+// short while).
 void write_terminal(const char* bytes, unsigned long length);
 
 }  // namespace velk::terminal

@@ -22,6 +22,10 @@ namespace {
 
 constexpr long long present_interval_ms = 100;
 constexpr char clear_black[] = "\x1b[0;40m\x1b[2J";
+constexpr char clear_plain[] = "\x1b[0m\x1b[2J";
+// The smallest terminal the screen is set up on; one of exactly 24 rows gets a 24-row screen.
+constexpr int least_rows = 24;
+constexpr int short_screen_rows = 24;
 
 // The terminal is gone (hung up, or reading fails): end as on a hang-up.
 [[noreturn]] void terminal_lost() {
@@ -35,12 +39,43 @@ constexpr char clear_black[] = "\x1b[0;40m\x1b[2J";
     throw ProgramExit{1};
 }
 
+bool set_and_not_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
 ColourMode colour_mode_of_environment() {
+    if (set_and_not_empty("NO_COLOR")) return ColourMode::monochrome;
     const char* colorterm = std::getenv("COLORTERM");
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourMode::truecolour;
     return ColourMode::ansi16;
+}
+
+// UTF-8 where the locale's character set is UTF-8 (as setlocale(LC_CTYPE, "") would make
+// it), else only ASCII and the line-drawing set. The program's own locale is left as it is.
+GlyphSet glyph_set_of_locale() {
+    const UserCharacterSet user;
+    return user.utf8() ? GlyphSet::utf8 : GlyphSet::ascii;
+}
+
+// A terminal that cannot take escape sequences: no TERM, an empty one, or dumb.
+bool dumb_terminal() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+// The notice while the terminal is smaller than the screen: the size it needs, in as much
+// of the sentence as fits the terminal's width.
+std::string small_terminal_notice(int rows, int width) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%d x %d", video_cols, rows);
+    for (std::string text : {std::string("VELK needs a terminal of at least ") + size,
+                             std::string("VELK needs ") + size, std::string(size)}) {
+        if (static_cast<int>(text.size()) <= width) return text;
+    }
+    return std::string(size).substr(0, static_cast<std::size_t>(width > 0 ? width : 0));
 }
 
 // The text box over what the frame just sent; then the terminal forgets what it shows, so
@@ -53,6 +88,7 @@ void draw_box_over(TerminalImage& image, const ShownTextBox& box, const Frame& f
     image.sgr = -1;
     image.cursor_row = -1;
     image.cursor_col = -1;
+    image.line_drawing = -1;
     if (frame.cursor_visible) {
         // The cursor back where the screen has it.
         char move[32];
@@ -79,19 +115,25 @@ TerminalVideo::~TerminalVideo() {
 AdapterInfo TerminalVideo::adapter() {
     if (opened_) return info_;
     if (!terminal::open_terminal()) refuse("velk: there is no terminal to show the screen on\n");
+    if (dumb_terminal())
+        refuse(
+            "velk: the terminal type (TERM) is unset, empty or dumb; the screen needs one that "
+            "takes escape sequences\n");
     int cols = 0;
     int rows = 0;
-    if (!terminal::terminal_size(cols, rows) || cols < video_cols || rows < 25) {
+    if (!terminal::terminal_size(cols, rows) || cols < video_cols || rows < least_rows) {
         char reason[120];
         std::snprintf(reason, sizeof reason,
-                      "velk: the terminal has %d x %d cells; it needs at least 80 x 25\n", cols,
-                      rows);
+                      "velk: the terminal has %d x %d cells; it needs at least %d x %d\n", cols,
+                      rows, video_cols, least_rows);
         refuse(reason);
     }
     terminal::install_signal_handlers();
     mode_ = colour_mode_of_environment();
+    glyphs_ = glyph_set_of_locale();
     info_ = AdapterInfo{};  // a VGA in mode 3 with 80 columns
     info_.font_last_row = detected_last_row(rows);
+    if (rows == short_screen_rows) info_.display_rows = short_screen_rows;
     opened_ = true;
     return info_;
 }
@@ -107,6 +149,7 @@ void TerminalVideo::start_full_screen() {
     int col = 0;
     clamp_cursor(row, col);
     terminal::note_cursor(row, col, (cursor_shape & 0x2000) != 0);
+    terminal::note_layout(rows() - 1, mode_ == ColourMode::monochrome);
     terminal::enter_full_screen(true);
     set_cleared(image_);
     last_present_ms_ = terminal::now_ms();
@@ -175,7 +218,10 @@ void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int
     int term_rows = 0;
     if (terminal::terminal_size(cols, term_rows) && cols > 0 && term_rows > 0 &&
         (cols < video_cols || term_rows < rows)) {
-        too_small_ = true;  // nothing is drawn until it fits again
+        // Nothing of the screen is drawn until it fits again; the notice says what it needs.
+        if (!too_small_ || repaint_) send_notice(rows, cols);
+        too_small_ = true;
+        repaint_ = false;
         return;
     }
     if (too_small_) {
@@ -183,7 +229,7 @@ void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int
         repaint_ = true;
     }
     if (repaint_) {
-        out_ += clear_black;
+        out_ += mode_ == ColourMode::monochrome ? clear_plain : clear_black;
         set_cleared(image_);
         image_.cursor_visible = -1;
         repaint_ = false;
@@ -194,12 +240,27 @@ void TerminalVideo::send_locked(const Cell* cells, int rows, int cursor_row, int
     frame.cursor_row = cursor_row;
     frame.cursor_col = cursor_col;
     frame.cursor_visible = cursor_visible;
-    render(image_, frame, mode_, out_);
+    render(image_, frame, mode_, out_, glyphs_);
     if (box_shown_) draw_box_over(image_, box_, frame, mode_, out_);
     terminal::note_cursor(cursor_row, cursor_col, !cursor_visible);
     terminal::write_terminal(out_.data(), out_.size());
     out_.clear();
     last_present_ms_ = terminal::now_ms();
+}
+
+void TerminalVideo::send_notice(int rows, int width) {
+    std::string out = "\x1b(B\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+    out += small_terminal_notice(rows, width);
+    terminal::write_terminal(out.data(), out.size());
+    image_.valid = false;
+    image_.cursor_visible = 0;
+}
+
+bool TerminalVideo::smaller_than_screen() const {
+    int cols = 0;
+    int term_rows = 0;
+    return started_ && terminal::terminal_size(cols, term_rows) && cols > 0 && term_rows > 0 &&
+           (cols < video_cols || term_rows < rows());
 }
 
 void TerminalVideo::present() {
@@ -223,6 +284,12 @@ BiosKey TerminalVideo::read_bios_key() {
     for (;;) {
         const long long now = terminal::now_ms();
         if (decoder_.next(now, key)) {
+            // A key typed while the terminal cannot show the screen was typed blind: dropped,
+            // with the notice put up (again).
+            if (smaller_than_screen()) {
+                present();
+                continue;
+            }
             // The terminal showed the video memory until now: the long-work clock starts here,
             // so a screen redrawn quickly after a key is sent whole at the next wait.
             std::lock_guard<std::mutex> lock(mutex_);

@@ -1,7 +1,8 @@
 // The screen and keyboard on a real terminal: the video memory presented on the controlling
-// terminal (/dev/tty) and its keys decoded into BIOS scan codes. Full-screen mode starts with
-// the first change of the video memory; the screen is presented at every wait and, during
-// long work, once it has changed and 100 ms have passed since the last presentation (a small
+// terminal (/dev/tty) and its keys decoded into BIOS scan codes. While the terminal is
+// smaller than the screen, a notice says the size needed and every key is dropped. Full-screen mode
+// starts with the first change of the video memory; the screen is presented at every wait and,
+// during long work, once it has changed and 100 ms have passed since the last presentation (a small
 // presenter thread sends the state last reported through changed()); the terminal gets its
 // modes back at the end, before another program runs, and on the signals that end or stop
 // the program.
@@ -32,7 +33,8 @@ public:
     TerminalVideo& operator=(const TerminalVideo&) = delete;
 
     // The screen set-up: opens the terminal, or ends the program with exit code 1 and a
-    // one-line reason on standard error when there is none or it is smaller than 80 x 25.
+    // one-line reason on standard error when there is none, its type is unset, empty or
+    // dumb, or it is smaller than 80 x 24. A terminal of exactly 24 rows gets a 24-row screen.
     AdapterInfo adapter() override;
     int read_key() override;
     void discard_typeahead() override;
@@ -58,6 +60,9 @@ private:
     // Sends what differs from the terminal's image; mutex_ held.
     void send_locked(const Cell* cells, int rows, int cursor_row, int cursor_col,
                      bool cursor_visible);
+    // The notice while the terminal is smaller than the screen; mutex_ held.
+    void send_notice(int rows, int width);
+    bool smaller_than_screen() const;
     void present_late();  // the presenter thread
     void stop_presenter();
 
@@ -68,6 +73,7 @@ private:
     bool too_small_ = false;  // the terminal was smaller than the layout at the last look
     bool repaint_ = false;    // every cell is sent at the next presentation
     ColourMode mode_ = ColourMode::ansi16;
+    GlyphSet glyphs_ = GlyphSet::utf8;
     AdapterInfo info_;
     KeyDecoder decoder_;
 

@@ -143,6 +143,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(settings_cases
                              return name;
                          });
 
+// A display of 24 rows (an 80 x 24 terminal) gets a 24-row screen on either output path and
+// whatever the settings say: 24 rows of video memory, last_row 23, 36 entries a page.
+TEST(TwentyFourRowDisplay, GivesTheLayoutTwentyFourRows) {
+    const struct {
+        const char* name;
+        const char* file;
+        int16_t bios_output;
+    } cases[] = {
+        {"no settings file", nullptr, 1},
+        {"direct video, detection asked for", "7 14 15 103 0 9 1 112", 0},
+        {"direct video, fixed rows", "7 14 15 103 1 9 1 112", 0},
+        {"BIOS output, no fixed rows", "7 14 15 3 0 9 1 112", 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        StartupRig rig;
+        add_small_fixture(rig.dos);
+        if (k.file != nullptr) rig.dos.set_text(settings_path, k.file);
+        rig.video.adapter_info.font_last_row = 24;
+        rig.video.adapter_info.display_rows = 24;
+        ASSERT_EQ(rig.start(), -1);
+        EXPECT_EQ(rig.p.control.bios_output, k.bios_output);
+        EXPECT_EQ(rig.p.control.last_row, 23);
+        EXPECT_EQ(rig.video.rows(), 24);
+        EXPECT_EQ(page_size(rig.p), 36);
+    }
+}
+
 TEST(SettingsFileRead, EmptyFileIsNotOpened) {
     StartupRig rig;
     add_small_fixture(rig.dos);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scan_codes.h"
+#include "screen/info_lines.h"
 #include "screen_fixture.h"
 
 namespace velk {
@@ -302,6 +303,26 @@ TEST_F(Help, DirectVideoPathDrawsTheSamePage) {
     p.control.bios_output = 0;
     run_until_keys_end(help_page2);
     expect_rows(page2_rows, std::size(page2_rows));
+}
+
+// On a 24-row screen the box's last row is the first bottom line: closing the help draws
+// the bottom lines again, and the divider only down to the list's last row, 19.
+TEST_F(Help, OnATwentyFourRowScreenClosingDrawsTheBottomLinesAgain) {
+    video.set_rows(24);
+    p.control.last_row = 23;
+    fill_screen('Z');
+    p.screen.info_page = 2;
+    set_info_texts(p);
+    video.keys = {k_esc};
+    help_page1(p);
+    for (int row = 2; row <= 19; ++row) EXPECT_EQ(video.cell(row, 39).ch, 0xB3) << row;
+    EXPECT_EQ(video.row_text(20).find('\xC0'), std::string::npos);
+    for (int row = 20; row <= 22; ++row) {
+        EXPECT_EQ(video.row_attrs(row), runs("1F*80")) << row;
+        EXPECT_EQ(video.row_text(row).find('Z'), std::string::npos) << row;
+    }
+    EXPECT_NE(video.row_text(21).find("Enter: change directory"), std::string::npos);
+    EXPECT_EQ(video.row_text(23), padded("", 'Z'));
 }
 
 }  // namespace

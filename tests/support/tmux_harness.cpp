@@ -41,8 +41,11 @@ constexpr char flags_format[] =
 // have read tmux's modes, runs the program (which writes its own pid first), records the
 // line discipline and the status afterwards, and waits again while the harness reads tmux's
 // modes (tmux drops the cursor flag of a pane whose program has ended). The shell's own
-// report of a program ended by a signal is kept off the screen.
+// report of a program ended by a signal is kept off the screen. The wrapper traps SIGINT, so
+// that a Ctrl-C, which the terminal sends to the whole foreground group, ends the program
+// alone and the wrapper records its status.
 constexpr char wrapper_script[] = R"sh(w=$1; shift
+trap : INT
 stty -g > "$w/stty-before.tmp" 2>/dev/null; mv "$w/stty-before.tmp" "$w/stty-before"
 tmux wait-for "$(cat "$w/channel")"
 exec 3>&2 2>/dev/null
@@ -167,6 +170,8 @@ struct Pen {
     int bg = -1;
     bool blink = false;
     bool bold = false;
+    bool underline = false;
+    bool reverse = false;
 };
 
 void apply_sgr(const std::vector<int>& params, Pen& pen) {
@@ -182,6 +187,14 @@ void apply_sgr(const std::vector<int>& params, Pen& pen) {
             pen.bold = true;
         } else if (p == 22) {
             pen.bold = false;
+        } else if (p == 4) {
+            pen.underline = true;
+        } else if (p == 24) {
+            pen.underline = false;
+        } else if (p == 7) {
+            pen.reverse = true;
+        } else if (p == 27) {
+            pen.reverse = false;
         } else if (p == 5 || p == 6) {
             pen.blink = true;
         } else if (p == 25) {
@@ -219,10 +232,20 @@ std::size_t utf8_length(unsigned char b) {
     return 1;
 }
 
+// The glyphs of the DEC line-drawing letters (single lines), as tmux returns them between
+// SO and SI.
+std::string line_drawing_glyph(char letter) {
+    static const std::string letters = "jklmnqtuvwx";
+    static const char* const glyphs[] = {"┘", "┐", "┌", "└", "┼", "─", "├", "┤", "┴", "┬", "│"};
+    const std::size_t at = letters.find(letter);
+    return at == std::string::npos ? std::string(1, letter) : glyphs[at];
+}
+
 // capture-pane -p -e -N output to cells; the SGR state carries over from line to line.
 Screen parse_capture(const std::string& text, int cols, int rows) {
     Screen screen;
     Pen pen;
+    bool line_drawing = false;  // between SO and SI
     std::vector<ScreenCell> row;
     auto end_row = [&] {
         row.resize(static_cast<std::size_t>(cols));
@@ -233,6 +256,9 @@ Screen parse_capture(const std::string& text, int cols, int rows) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         if (b == '\n') {
             end_row();
+            ++i;
+        } else if (b == 0x0E || b == 0x0F) {
+            line_drawing = b == 0x0E;
             ++i;
         } else if (b == 0x1B) {
             if (i + 1 < text.size() && text[i + 1] == '[') {
@@ -262,10 +288,16 @@ Screen parse_capture(const std::string& text, int cols, int rows) {
             const std::size_t n = std::min(utf8_length(b), text.size() - i);
             ScreenCell cell;
             cell.glyph = text.substr(i, n);
+            if (line_drawing && n == 1) {
+                cell.glyph = line_drawing_glyph(text[i]);
+                cell.line_drawing = true;
+            }
             cell.fg = pen.fg;
             cell.bg = pen.bg;
             cell.blink = pen.blink;
             cell.bold = pen.bold;
+            cell.underline = pen.underline;
+            cell.reverse = pen.reverse;
             if (static_cast<int>(row.size()) < cols) row.push_back(std::move(cell));
             i += n;
         }
@@ -343,7 +375,8 @@ bool Screen::operator==(const Screen& other) const {
             const ScreenCell& a = cells[r][c];
             const ScreenCell& b = other.cells[r][c];
             if (a.glyph != b.glyph || a.fg != b.fg || a.bg != b.bg || a.blink != b.blink ||
-                a.bold != b.bold)
+                a.bold != b.bold || a.underline != b.underline || a.reverse != b.reverse ||
+                a.line_drawing != b.line_drawing)
                 return false;
         }
     }
@@ -378,7 +411,8 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     // An empty configuration directory of its own, so that the user's settings never leak in;
     // a test's own XDG_CONFIG_HOME in `env` comes later and wins.
     fs::create_directory(work_ + "/config");
-    std::string command = "exec env -u LC_ALL TERM=tmux-256color LANG=C.UTF-8";
+    std::string command =
+        "exec env -u LC_ALL -u LC_CTYPE -u NO_COLOR TERM=tmux-256color LANG=C.UTF-8";
     command += " COLORTERM=" + quote(options_.colorterm);
     command += " XDG_CONFIG_HOME=" + quote(work_ + "/config");
     for (const auto& [name, value] : options_.env) command += " " + name + "=" + quote(value);
@@ -432,6 +466,8 @@ TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     }
     before_.stty = trim(read_whole(work_ + "/stty-before"));
     before_.flags = read_flags();
+    if (options_.record_output)
+        tmux({"pipe-pane", "-O", "-t", "main", "exec cat > " + quote(work_ + "/output")});
     tmux({"wait-for", "-S", socket_ + "-go"});
 }
 
@@ -487,9 +523,13 @@ void TmuxSession::resize(int cols, int rows) {
 
 void TmuxSession::reset_terminal() { tmux({"send-keys", "-t", "main", "-R"}); }
 
+std::string TmuxSession::pane_tty() const {
+    return trim(tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"}));
+}
+
 TerminalModes TmuxSession::modes_now() const {
     TerminalModes modes;
-    const std::string tty = trim(tmux({"display-message", "-p", "-t", "main", "#{pane_tty}"}));
+    const std::string tty = pane_tty();
     modes.stty = trim(run_process({"stty", "-g", "-F", tty}, false).out);
     modes.flags = read_flags();
     return modes;
@@ -555,6 +595,8 @@ std::optional<ExitStatus> TmuxSession::wait_for_exit(std::chrono::milliseconds t
     }
     return ExitStatus{std::atoi(read_whole(work_ + "/status").c_str())};
 }
+
+std::string TmuxSession::recorded_output() const { return read_whole(work_ + "/output"); }
 
 bool TmuxSession::exited() const { return fs::exists(work_ + "/status"); }
 

@@ -40,6 +40,9 @@ struct ScreenCell {
     int bg = -1;
     bool blink = false;
     bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool line_drawing = false;  // from the DEC line-drawing set (glyph: its single-line form)
 };
 
 // The captured screen: rows of cells, the cursor's position.
@@ -93,7 +96,8 @@ public:
         int rows = 25;
         std::string colorterm;                                 // COLORTERM; empty by default
         std::vector<std::pair<std::string, std::string>> env;  // more variables
-        std::string after_exit;  // printed by the shell after the program ended
+        std::string after_exit;      // printed by the shell after the program ended
+        bool record_output = false;  // keep every byte the pane receives (recorded_output)
     };
 
     // Starts the server and the program (after recording the modes before it).
@@ -142,6 +146,10 @@ public:
     const TerminalModes& modes_after() const { return after_; }
 
     const std::string& directory() const { return directory_; }
+    // The pane's terminal device (/dev/pts/N).
+    std::string pane_tty() const;
+    // Every byte the pane has received so far, when the options asked for it.
+    std::string recorded_output() const;
 
 private:
     std::string tmux(const std::vector<std::string>& args, bool check = true) const;

@@ -70,9 +70,13 @@ TEST_F(HostInterpreter, CdIntoAListedDirectoryEntersTheOneShown) {
     EXPECT_NE(dos.run_command("cd PROJEC~2"), 0);
     EXPECT_EQ(console.output, "Invalid directory\r\nInvalid directory\r\n");
     EXPECT_EQ(cwd_now(), root);
-    // A fresh listing has the new names.
+    // A name once given stays for the run: a fresh listing gives the new "Project B" its
+    // name again, and "Project A" the next tail.
     list_fixture();
     EXPECT_EQ(dos.run_command("cd PROJEC~1"), 0);
+    EXPECT_EQ(cwd_now(), host("Project B"));
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    EXPECT_EQ(dos.run_command("cd PROJEC~2"), 0);
     EXPECT_EQ(cwd_now(), host("Project A"));
 }
 

@@ -127,8 +127,8 @@ TEST_F(HostPaths, TheListedDirectoryKeepsItsListedNameInFullPaths) {
     ASSERT_EQ(chdir(host("sub").c_str()), 0);
     FindRecord record{};
     ASSERT_EQ(dos.find_first("*.*", 0x17, record), 0);
-    // A case twin makes "sub" an alias on the disk; the listed directory keeps the name
-    // it was listed under until it is listed again, by whatever route it is named.
+    // A case twin arrives: the listed directory keeps the name it was listed under for the
+    // whole run, by whatever route it is named, and the twin gets an alias.
     make_dir("SUB");
     char buffer[path_max];
     for (const char* typed : {"*.*", "..\\sub\\*.*"}) {
@@ -137,13 +137,20 @@ TEST_F(HostPaths, TheListedDirectoryKeepsItsListedNameInFullPaths) {
     }
     ASSERT_EQ(dos.full_path(".", buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), at("SUB"));
-    // Any other directory is named by the disk.
+    // SUB is the given name of "sub" now, even typed where the host name SUB exists; the
+    // twin is SUB~1.
     ASSERT_EQ(dos.full_path("..\\SUB\\*.*", buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::string(buffer), at("SUB\\*.*"));
+    ASSERT_EQ(dos.full_path("..\\SUB~1\\*.*", buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer), at("SUB~1\\*.*"));
-    // Listed again, the directory has its new name.
+    ASSERT_EQ(dos.change_directory("..\\SUB~1"), 0);
+    EXPECT_EQ(cwd_now(), host("SUB"));
+    // Listed again, the directory keeps its name.
+    ASSERT_EQ(dos.change_directory("..\\SUB"), 0);
+    EXPECT_EQ(cwd_now(), host("sub"));
     ASSERT_EQ(dos.find_first("*.*", 0x17, record), 0);
     ASSERT_EQ(dos.full_path("*.*", buffer, sizeof buffer), 0);
-    EXPECT_EQ(std::string(buffer), at("SUB~2\\*.*"));
+    EXPECT_EQ(std::string(buffer), at("SUB\\*.*"));
 }
 
 TEST_F(HostPaths, APathThatDoesNotFitFailsInsteadOfBeingCut) {

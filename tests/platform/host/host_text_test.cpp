@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "tests/platform/host/host_fixture.h"
 
 namespace velk::testing {
@@ -211,6 +213,45 @@ TEST_F(HostText, ThePrinterIsAPipeToLpr) {
     setenv("PATH", host("bin/none").c_str(), 1);
     EXPECT_LT(dos.open_text_write("prn"), 0);
     EXPECT_FALSE(exists("prn"));
+}
+
+// SIGTERM or SIGHUP while lpr takes the listing: passed on to lpr, which gets its chance to
+// end (one that will not is given up on after a while), then the program ends as the signal
+// asks. lpr never sees the end of a partial listing as if it were whole.
+TEST_F(HostText, AnEndingSignalWhilePrintingIsPassedOnToLpr) {
+    make_dir("bin");
+    for (const bool obliging : {true, false}) {
+        for (const int sig : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(obliging ? "lpr ends" : "lpr ignores the signal");
+            unlink(host("got").c_str());
+            unlink(host("pid").c_str());
+            make_script(
+                "bin/lpr",
+                std::string(obliging ? "trap 'echo got > " + host("got") + "; exit 1' TERM HUP\n"
+                                     : "trap '' TERM HUP\n") +
+                    "echo $$ > " + host("pid.tmp") + "; mv " + host("pid.tmp") + " " + host("pid") +
+                    "\ni=0; while [ $i -lt 200 ]; do sleep 0.05; "
+                    "i=$((i+1)); done\n");
+            put_first_on_path("bin");
+            const pid_t child = fork();
+            if (child == 0) {
+                const TextHandle h = dos.open_text_write("prn");
+                if (h < 0) _exit(99);
+                dos.write_text(h, "part of a listing\n");
+                for (;;) pause();
+            }
+            ASSERT_GT(child, 0);
+            while (!exists("pid")) usleep(10000);
+            kill(child, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_EQ(exists("got"), obliging);
+            const int lpr = std::atoi(contents("pid").c_str());
+            if (lpr > 0) kill(lpr, SIGKILL);
+        }
+    }
 }
 
 TEST_F(HostText, StandardStreamsThroughTheConsole) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 
 namespace velk {
@@ -25,9 +26,9 @@ struct RendererTest : ::testing::Test {
         for (int i = 0; text[i] != '\0'; ++i)
             cells[row * video_cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
     }
-    std::string render_now(ColourMode mode = ColourMode::ansi16) {
+    std::string render_now(ColourMode mode = ColourMode::ansi16, GlyphSet glyphs = GlyphSet::utf8) {
         std::string out;
-        render(shown, frame, mode, out);
+        render(shown, frame, mode, out, glyphs);
         return out;
     }
 };
@@ -112,6 +113,92 @@ TEST_F(RendererTest, TallerScreenUsesItsRows) {
     render_now();
     put(49, 0, "z", 0x07);
     EXPECT_EQ(render_now(), "\x1b[50H\x1b[0;37;40mz");
+}
+
+// Without UTF-8: frame lines (double ones as single) from the line-drawing set, switched in
+// and out only where the kind of glyph changes; every other glyph one ASCII byte.
+TEST_F(RendererTest, WithoutUtf8FramesAreLineDrawingAndTheRestAscii) {
+    put(0, 0, "\xc9\xcd\xd1\xbb", 0x07);  // ╔═╤╗
+    put(0, 4, "a\x18\x82\xdb", 0x07);     // a ↑ é █
+    put(1, 0, "\xb3\xc4", 0x07);          // │─
+    EXPECT_EQ(render_now(ColourMode::ansi16, GlyphSet::ascii),
+              "\x1b[1H\x1b[0;37;40m\x1b(0lqwk\x1b(Ba^e#\r\n\x1b(0xq\x1b[?25l");
+    put(1, 2, "Z", 0x07);
+    EXPECT_EQ(render_now(ColourMode::ansi16, GlyphSet::ascii), "\x1b(BZ");
+}
+
+TEST_F(RendererTest, WithoutUtf8NoCodeSendsAByteFrom80hUp) {
+    for (int code = 0; code < 256; ++code)
+        cells[code] = Cell{static_cast<uint8_t>(code), static_cast<uint8_t>(code & 0x7F)};
+    const std::string out = render_now(ColourMode::ansi16, GlyphSet::ascii);
+    for (unsigned char byte : out) ASSERT_LT(byte, 0x80);
+    // Every code is one byte of the output: the 256 glyphs less the blank that the cleared
+    // screen already shows (00h on black), between escape sequences that end in a letter.
+    std::size_t printable = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b') {
+            ++i;
+            if (out[i] == '(') {
+                ++i;  // the character set's letter
+                continue;
+            }
+            while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+            continue;
+        }
+        if (out[i] != '\r' && out[i] != '\n') ++printable;
+    }
+    EXPECT_EQ(printable, 255u);
+}
+
+// Monochrome: the look of each attribute, with no colour parameter.
+TEST_F(RendererTest, MonochromeShowsBoldReverseAndUnderlineOnly) {
+    const struct {
+        uint8_t attr;
+        const char* sgr;
+    } cases[] = {
+        {0x07, "0"},   {0x0F, "0;1"},   {0x01, "0;4"}, {0x09, "0;1;4"}, {0x70, "0;7"},
+        {0x1F, "0;1"}, {0x4E, "0;1"},   {0x17, "0"},   {0x71, "0;7"},   {0x8E, "0;1"},
+        {0x30, "0;7"}, {0x78, "0;1;7"}, {0x00, "0"},   {0x11, "0"},     {0x02, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        shown = TerminalImage{};
+        set_cleared(shown);
+        cells.fill(Cell{' ', 0x00});
+        put(0, 0, "x", c.attr);
+        EXPECT_EQ(render_now(ColourMode::monochrome),
+                  std::string("\x1b[1H\x1b[") + c.sgr + "mx\x1b[?25l");
+    }
+}
+
+TEST_F(RendererTest, MonochromeChangesOnlyWhatLooksDifferent) {
+    cells.fill(Cell{' ', 0x00});
+    put(0, 0, "ab", 0x07);
+    put(0, 2, "c", 0x0F);
+    put(0, 3, "d", 0x70);
+    put(0, 4, "e", 0x17);  // looks as 07h: no change
+    put(0, 5, " ", 0x70);  // a reversed blank shows
+    put(0, 6, " ", 0x1F);  // a plain blank does not differ from the cleared screen
+    EXPECT_EQ(render_now(ColourMode::monochrome),
+              "\x1b[1H\x1b[0mab\x1b[1mc\x1b[22;7md\x1b[27me\x1b[7m \x1b[?25l");
+    put(0, 0, "a", 0x01);                                                 // underline now
+    EXPECT_EQ(render_now(ColourMode::monochrome), "\x1b[1H\x1b[4;27ma");  // from reversed
+}
+
+// The SGR of an attribute for another drawer (a text box) on a monochrome screen: the look
+// of the attribute itself.
+TEST(MonochromeSgr, OfAnAttributeIsThatOfItsLook) {
+    const struct {
+        int from;
+        uint8_t to;
+        const char* sgr;
+    } cases[] = {{-1, 0x1F, "0;1"}, {-1, 0x70, "0;7"},    {-1, 0x01, "0;4"},
+                 {-1, 0x4E, "0;1"}, {0x70, 0x1F, "1;27"}, {0x01, 0x07, "24"}};
+    for (const auto& c : cases) {
+        std::string out;
+        append_sgr(c.from, c.to, false, ColourMode::monochrome, out);
+        EXPECT_EQ(out, c.sgr) << c.from << " to " << static_cast<int>(c.to);
+    }
 }
 
 }  // namespace
