@@ -133,29 +133,34 @@ TEST_F(SessionEndToEnd, Sigusr1GivesTheTerminalBackExactly) {
     EXPECT_EQ(s.modes_after(), s.modes_before());
 }
 
-// Under a file size limit the listing's write fails: nothing is put in place, no temporary
-// file stays, and the program goes on (SIGXFSZ does not end it) until Esc.
-TEST_F(SessionEndToEnd, AListingPastTheFileSizeLimitLeavesNoTemporaryFile) {
+// Under a file size limit the listing's write fails: the failure is told in a box with the
+// name and the reason, nothing is put in place, no temporary file stays, and the program goes
+// on (SIGXFSZ does not end it): the key that closes the box does nothing else, and Esc ends it.
+TEST_F(SessionEndToEnd, AListingPastTheFileSizeLimitIsToldAndLeavesNoTemporaryFile) {
     auto options = velk();
     options.program = "/bin/sh";
     options.args = {"-c", "ulimit -f 1; exec \"$0\" \"$1\"", built_program("velk"),
                     listed.string() + "/"};
     TmuxSession s(options);
     ASSERT_TRUE(s.wait_for_text(" free.")) << s.last().dump();
+    const Screen listed_screen = s.last();
     s.press("p");
     ASSERT_TRUE(s.wait_for_text("File to print?")) << s.last().dump();
     s.type("out.lst");
     s.press("Enter");
-    ASSERT_TRUE(s.wait_until([](const Screen& sc) { return !sc.contains("File to print?"); }))
-        << s.last().dump();
+    ASSERT_TRUE(s.wait_for_text("The listing could not be written to:")) << s.last().dump();
+    EXPECT_TRUE(s.last().contains("out.lst")) << s.last().dump();
+    EXPECT_TRUE(s.last().contains("File too large")) << s.last().dump();
+    EXPECT_FALSE(fs::exists(listed / "out.lst"));
     EXPECT_EQ(strays(), std::vector<std::string>{});
-    // Esc ends the program (a box that tells the failure takes one Esc first).
+    // Esc closes the box and does nothing else: the listing is back and the program runs on.
     s.press("Escape");
-    auto status = s.wait_for_exit(3s);
-    if (!status) {
-        s.press("Escape");
-        status = s.wait_for_exit();
-    }
+    ASSERT_TRUE(s.wait_until([](const Screen& sc) {
+        return !sc.contains("could not be written") && sc.contains(" free.");
+    })) << s.last().dump();
+    EXPECT_TRUE(same_cells(s.last(), listed_screen)) << s.last().dump() << listed_screen.dump();
+    s.press("Escape");
+    const auto status = s.wait_for_exit();
     ASSERT_TRUE(status.has_value()) << s.capture().dump();
     EXPECT_EQ(status->code, 0);
     EXPECT_EQ(strays(), std::vector<std::string>{});
