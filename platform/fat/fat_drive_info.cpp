@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/fat/fat_drive.h"
 
 namespace velk {
@@ -74,10 +75,12 @@ std::string shown_short_name(std::string_view stored) {
     std::string out;
     for (char c : stored) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < first_printable || byte >= delete_code)
+        // Bytes from 80h up are the code page's letters, as DOS shows them; a control byte
+        // (never part of a sound name) is shown as its octal escape.
+        if (byte < first_printable || byte == delete_code)
             put_escaped_byte(out, byte);
         else
-            out.push_back(c);
+            out += cp437_utf8(byte);
     }
     return out;
 }

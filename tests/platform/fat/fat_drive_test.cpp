@@ -162,7 +162,10 @@ TEST_P(FatDriveTest, TheInformationBoxShowsWhatTheDiskStores) {
 
 TEST(FatDriveTexts, NamesAreShownAsTextThatCannotActOnATerminal) {
     EXPECT_EQ(shown_short_name("README.TXT"), "README.TXT");
-    EXPECT_EQ(shown_short_name("\x82T\x1B.TXT"), "\\202T\\033.TXT");
+    // A stored byte from 80h up is its code page 437 letter (82h: e acute); a control byte is
+    // escaped.
+    EXPECT_EQ(shown_short_name("\x82T\x1B.TXT"), "\xC3\xA9T\\033.TXT");
+    EXPECT_EQ(shown_short_name("\x7F\xE1"), "\\177\xC3\x9F");
     EXPECT_EQ(shown_long_name(u"Caf\u00e9 \u00fcber.txt"),
               "Caf\xC3\xA9 \xC3\xBC"
               "ber.txt");
