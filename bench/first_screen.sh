@@ -11,8 +11,18 @@
 # median and best of both, the bytes that velk sent for its first screen and the peak
 # resident memory of each (from /usr/bin/time). Then velk gets Esc and must end with exit code 0.
 #
-# Usage: bench/first_screen.sh [path to velk] [rounds]
+# With --fat, the same 673 names are also put on a FAT32 image (mkfs.fat, mcopy) defined as
+# drive A:, and velk's first screen of A:\ is timed side by side with its first screen of the
+# host directory; then velk's peak resident memory on A: of a 64 MiB image and of a sparse
+# 32 GiB image (each holding one small file), to show that it does not grow with the image.
+#
+# Usage: bench/first_screen.sh [--fat] [path to velk] [rounds]
 set -euo pipefail
+fat=0
+if [ "${1:-}" = "--fat" ]; then
+    fat=1
+    shift
+fi
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 velk="${1:-$here/build/velk}"
@@ -25,10 +35,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/listed" "$work/run"
 printf '7 14 15 3 1 1 1 112\r\n' >"$work/run/velk9cfg.sav"
 
-python3 - "$velk" "$rounds" "$work" <<'EOF'
-import os, random, select, statistics, struct, sys, termios, fcntl, time
+python3 - "$velk" "$rounds" "$work" "$fat" <<'EOF'
+import os, random, select, statistics, struct, subprocess, sys, termios, fcntl, time
 
-velk, rounds, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+velk, rounds, work, fat = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4] == "1"
 listed = os.path.join(work, "listed")
 rng = random.Random(673)
 exts = [".txt", ".cpp", ".h", ".o", ".exe", ".dat", ""]
@@ -40,7 +50,27 @@ for k in range(673):
     with open(path, "wb") as f:
         f.truncate(rng.randint(0, 200 * 1024))
 
-env = {"PATH": "/usr/bin:/bin", "HOME": work, "TERM": "xterm-256color", "LANG": "C.UTF-8"}
+env = {"PATH": "/usr/bin:/bin", "HOME": work, "TERM": "xterm-256color", "LANG": "C.UTF-8",
+       "MTOOLSRC": os.path.join(work, "mtoolsrc"), "MTOOLS_SKIP_CHECK": "1"}
+
+def fat_image(name, size, with_files):
+    """A FAT32 image of `size` bytes made by mkfs.fat, with the listed names copied in, or
+    else only one small file."""
+    image = os.path.join(work, name)
+    with open(image, "wb") as f:
+        f.truncate(size)
+    subprocess.run(["mkfs.fat", "-F", "32", image], check=True, stdout=subprocess.DEVNULL)
+    if with_files:
+        entries = [os.path.join(listed, n) for n in sorted(os.listdir(listed))]
+        subprocess.run(["mcopy", "-s", "-i", image] + entries + ["::/"], check=True, env=env)
+    else:
+        subprocess.run(["mcopy", "-i", image, os.path.join(work, "run", "velk9cfg.sav"), "::/"],
+                       check=True, env=env)
+    return image
+
+def define_a(image):
+    with open(env["MTOOLSRC"], "w") as f:
+        f.write('drive a: file="%s"\n' % image)
 
 def spawn(argv, cwd):
     """Starts argv on a new 80 x 25 pseudo-terminal; returns (pid, master fd, start time)."""
@@ -73,8 +103,8 @@ def read_peak():
     with open(rss_file) as f:
         return int(f.read().split()[-1])
 
-def run_velk(measure_memory=False):
-    argv = [velk, listed + "/"]
+def run_velk(measure_memory=False, target=None):
+    argv = [velk, target or listed + "/"]
     if measure_memory:
         argv = peak_kib(argv)
     pid, fd, start = spawn(argv, os.path.join(work, "run"))
@@ -116,6 +146,26 @@ def run_ls(measure_memory=False):
     ended = time.perf_counter() - start
     os.close(fd)
     return ended, read_peak() if measure_memory else 0
+
+if fat:
+    # The names on a FAT32 image of 1 GiB: the 600 files take 60 MB of real clusters there.
+    define_a(fat_image("fat32.img", 1 << 30, True))
+    host_times, fat_times = [], []
+    for _ in range(rounds):
+        host_times.append(run_velk()[0])
+        fat_times.append(run_velk(target="A:\\")[0])
+    print("directory: 674 records (600 files, 73 directories and ..), name sort, 80 x 25")
+    print("velk on the host directory: median %.2f ms, best %.2f ms"
+          % (statistics.median(host_times) * 1000, min(host_times) * 1000))
+    print("velk on A:\\ of a FAT32 image: median %.2f ms, best %.2f ms"
+          % (statistics.median(fat_times) * 1000, min(fat_times) * 1000))
+    print("FAT32 / host (medians): %.2f" % (statistics.median(fat_times) / statistics.median(host_times)))
+    for label, size in (("64 MiB", 64 << 20), ("32 GiB (sparse)", 32 << 30)):
+        define_a(fat_image("peak.img", size, False))
+        peak = max(run_velk(True, "A:\\")[2] for _ in range(3))
+        print("peak resident memory, velk A: on a FAT32 image of %s with one small file: %d KiB" % (label, peak))
+        os.unlink(os.path.join(work, "peak.img"))
+    sys.exit(0)
 
 velk_times, ls_times, sizes, velk_rss, ls_rss = [], [], [], [], []
 for _ in range(rounds):

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/renderer.h"
 
 namespace velk {

@@ -14,13 +14,16 @@
 namespace velk {
 namespace {
 
-// Copies `field` up to its first blank or its end into `out`; gives the length.
-std::size_t copy_word(const char* field, std::size_t capacity, char* out) {
+// Copies `field` without its padding blanks into `out`; gives the length. A blank inside a
+// name is the name's own (a FAT disk may store "MY FILE"): cutting there would name another
+// file.
+std::size_t copy_unpadded(const char* field, std::size_t capacity, char* out) {
     std::size_t n = 0;
-    while (n < capacity && field[n] != '\0' && field[n] != ' ') {
+    while (n < capacity && field[n] != '\0') {
         out[n] = field[n];
         ++n;
     }
+    while (n > 0 && out[n - 1] == ' ') --n;
     out[n] = '\0';
     return n;
 }
@@ -36,9 +39,9 @@ bool entry_full_path(Program& p, int index) {
     const FileEntry& e = p.table.entries[index];
     char name[sizeof e.name];
     char ext[sizeof e.ext];
-    copy_word(e.name, sizeof e.name - 1, name);
+    copy_unpadded(e.name, sizeof e.name - 1, name);
     // An extension of blanks only is none: README gives C:\DOS\README, without a dot.
-    const bool has_ext = copy_word(e.ext, sizeof e.ext - 1, ext) != 0;
+    const bool has_ext = copy_unpadded(e.ext, sizeof e.ext - 1, ext) != 0;
     const int n = std::snprintf(path, path_max, "%s%s%s%s", p.screen.list_dir, name,
                                 has_ext ? "." : "", has_ext ? ext : "");
     if (n < 0 || static_cast<std::size_t>(n) >= path_max) {

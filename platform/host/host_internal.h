@@ -258,6 +258,10 @@ bool copy_fitting(const std::string& text, char* buffer, std::size_t capacity);
 
 // An executable regular file `name` in an absolute entry of PATH; empty when there is none.
 std::string find_on_path(std::string_view name);
+// The command line of the viewer `program` ("list" or "oclo"): the program of that name on
+// PATH, else $PAGER split on blanks, else less, else more; empty when there is none. The
+// file to show is added as the last argument.
+std::vector<std::string> viewer_command(std::string_view program);
 // Runs `program` with `argv` and waits, ignoring SIGINT and SIGQUIT meanwhile. `keep_fd` stays
 // open in the child; with `use_terminal` the child gets /dev/tty (when there is one) on its
 // standard streams. Returns the wait status, or -1 when it could not start.

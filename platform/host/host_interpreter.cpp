@@ -35,7 +35,8 @@ bool is_drive_alone(std::string_view word) {
            ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
 }
 
-// The viewer's command: the program of that name, else $PAGER, else less, else more.
+}  // namespace
+
 std::vector<std::string> viewer_command(std::string_view program) {
     std::string found = find_on_path(std::string(program));
     if (!found.empty()) return {found, std::string(program)};
@@ -64,8 +65,6 @@ std::vector<std::string> viewer_command(std::string_view program) {
     }
     return {};
 }
-
-}  // namespace
 
 int HostDos::run_command(const char* line) {
     const std::vector<std::string_view> words = split_blanks(line == nullptr ? "" : line);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace velk {
 namespace {

@@ -6,7 +6,7 @@
 // look, so that cells that look the same are equal.
 #include "platform/terminal/renderer.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace velk {
 namespace {

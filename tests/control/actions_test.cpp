@@ -12,21 +12,28 @@ namespace {
 using ActionsTest = ControlFixture;
 
 TEST_F(ActionsTest, FullPathsOfEntries) {
-    fill(3);
+    fill(5);
     set_entry(0, "README", "", 5);
     set_entry(1, "..", "", 0, true);
+    // Only the padding blanks go: a blank inside a stored name is part of it.
+    set_entry(3, "MY FILE ", "T X", 5);
+    set_entry(4, "AB      ", "C  ", 5);
     std::strcpy(p.screen.list_dir, "C:\\DOS\\");
     struct Case {
         int index;
         const char* path;
     };
-    const Case cases[] = {{0, "C:\\DOS\\README"}, {1, "C:\\DOS\\.."}, {2, "C:\\DOS\\F002.TXT"}};
+    const Case cases[] = {{0, "C:\\DOS\\README"},
+                          {1, "C:\\DOS\\.."},
+                          {2, "C:\\DOS\\F002.TXT"},
+                          {3, "C:\\DOS\\MY FILE.T X"},
+                          {4, "C:\\DOS\\AB.C"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(entry_full_path(p, c.index));
         EXPECT_STREQ(p.control.entry_path, c.path);
     }
     EXPECT_FALSE(entry_full_path(p, -1));
-    EXPECT_FALSE(entry_full_path(p, 3));                          // past the table
+    EXPECT_FALSE(entry_full_path(p, 5));                          // past the table
     std::string long_dir = "C:\\" + std::string(96, 'A') + "\\";  // 100 characters
     std::strcpy(p.screen.list_dir, long_dir.c_str());
     EXPECT_FALSE(entry_full_path(p, 2));  // 108 would not fit with the terminator

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "support/fixture_directory.h"
 
 extern char** environ;

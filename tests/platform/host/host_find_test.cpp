@@ -13,6 +13,7 @@
 
 #include "platform/host/short_names.h"
 #include "tests/platform/host/host_fixture.h"
+#include "tests/support/as_nobody.h"
 
 namespace velk::testing {
 namespace {
@@ -215,34 +216,6 @@ TEST_F(HostFind, FindNextWalksOnlyTheLatestSnapshot) {
     EXPECT_NE(dos.find_next(first), 0);
     FindRecord blank;
     EXPECT_NE(dos.find_next(blank), 0);
-}
-
-// Runs `body` in a child process as the unprivileged user nobody (when the tests run as
-// root) and returns what it printed on a pipe.
-template <typename Body>
-std::string as_nobody(Body body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
-        const std::string out = body();
-        if (write(fds[1], out.data(), out.size()) < 0) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-    return out;
 }
 
 TEST_F(HostFind, AnUnreadableDirectoryHoldsOnlyItsDotEntries) {

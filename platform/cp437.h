@@ -1,8 +1,8 @@
-// Code page 437 as the terminal shows it: every one of the 256 codes as its graphic glyph in
-// UTF-8, the control codes included (00h is a blank), and the way back from a glyph to its
-// code for anything that reads a terminal's screen. For a terminal whose character set is
-// not UTF-8: the frame lines as letters of the DEC line-drawing set (double lines as single)
-// and every other glyph as an ASCII look-alike.
+// Code page 437, the DOS character set, as a terminal shows it: every one of the 256 codes as its
+// graphic glyph in UTF-8, the control codes included (00h is a blank), and the way back from a
+// glyph to its code for anything that reads a terminal's screen. For a terminal whose character set
+// is not UTF-8: the frame lines as letters of the DEC line-drawing set (double lines as single) and
+// every other glyph as an ASCII look-alike.
 #pragma once
 
 #include <cstdint>

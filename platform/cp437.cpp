@@ -1,5 +1,5 @@
 // The code page 437 glyph table and its UTF-8 forms, built once from the code points.
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <array>
