@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace velk {
 
@@ -21,5 +23,17 @@ public:
     virtual void release_terminal() {}
     virtual void reclaim_terminal() {}
 };
+
+// Writes text to the console as DOS standard output writes it, a text stream: every line end
+// goes out as CR LF.
+inline void write_text_stream(Console& console, std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    console.write(out.data(), out.size());
+}
 
 }  // namespace velk

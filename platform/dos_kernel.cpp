@@ -272,15 +272,7 @@ int DosKernel::close_text(TextHandle handle) {
     return failed(drive, drive->close_text(open.handle));
 }
 
-void DosKernel::write_console(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    console_.write(out.data(), out.size());
-}
+void DosKernel::write_console(std::string_view text) { write_text_stream(console_, text); }
 
 void DosKernel::write_stdout(const char* text) {
     if (text != nullptr) write_console(text);

@@ -42,15 +42,7 @@ int HostDos::fail_errno(int code, int error) {
     }
 }
 
-void HostDos::write_console(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
-    }
-    console_.write(out.data(), out.size());
-}
+void HostDos::write_console(std::string_view text) { write_text_stream(console_, text); }
 
 void HostDos::write_stdout(const char* text) {
     if (text != nullptr) write_console(text);
