@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fat/fat_drive.h"
+#include "platform/shown_text.h"
 
 namespace velk {
 namespace {
@@ -20,31 +21,6 @@ constexpr char32_t last_c1_control = 0x9F;
 constexpr char32_t first_surrogate = 0xD800;
 constexpr char32_t first_low_surrogate = 0xDC00;
 constexpr char32_t past_surrogates = 0xE000;
-
-// A byte that is not text, as a backslash and three octal digits (ESC as \033).
-void put_escaped_byte(std::string& out, unsigned char byte) {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\%03o", byte);
-    out += text;
-}
-
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 bool is_control(char32_t c) {
     return c < first_printable || (c >= delete_code && c <= last_c1_control);
@@ -83,7 +59,7 @@ std::string shown_short_name(std::string_view stored) {
         // Bytes from 80h up are the code page's letters, as DOS shows them; a control byte
         // (never part of a sound name) is shown as its octal escape.
         if (byte < first_printable || byte == delete_code)
-            put_escaped_byte(out, byte);
+            append_octal_escape(out, byte);
         else
             out += cp437_utf8(byte);
     }
@@ -109,7 +85,7 @@ std::string shown_long_name(std::u16string_view stored) {
             std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(c));
             out += text;
         } else {
-            put_utf8(out, c);
+            append_utf8(out, c);
         }
     }
     return out;

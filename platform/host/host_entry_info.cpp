@@ -21,6 +21,7 @@
 #include "platform/dos_errors.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_internal.h"
+#include "platform/shown_text.h"
 
 #ifndef __STDC_ISO_10646__
 #error "wide characters must be Unicode code points"
@@ -51,30 +52,6 @@ private:
     locale_t user_;
     locale_t previous_ = static_cast<locale_t>(0);
 };
-
-void append_octal(unsigned char byte, std::string& out) {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\%03o", byte);
-    out += text;
-}
-
-void append_utf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 void add_line(EntryInfo& info, const char* label, const std::string& text, InfoFit fit) {
     if (info.count >= entry_info_max_lines) return;
@@ -163,7 +140,7 @@ std::string shown_host_text(std::string_view bytes) {
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
             length == 0) {
             // Not a character (or a NUL byte): that byte escaped, and a fresh start after it.
-            append_octal(static_cast<unsigned char>(bytes[at]), out);
+            append_octal_escape(out, static_cast<unsigned char>(bytes[at]));
             state = std::mbstate_t{};
             ++at;
             continue;
@@ -172,10 +149,10 @@ std::string shown_host_text(std::string_view bytes) {
         // Printable, and with a width the terminal knows: a character it can show.
         if (std::iswprint(static_cast<wint_t>(wide)) && wcwidth(wide) >= 0 && cp <= 0x10FFFF &&
             !(cp >= 0xD800 && cp <= 0xDFFF)) {
-            append_utf8(cp, out);
+            append_utf8(out, cp);
         } else {
             for (std::size_t i = 0; i < length; ++i)
-                append_octal(static_cast<unsigned char>(bytes[at + i]), out);
+                append_octal_escape(out, static_cast<unsigned char>(bytes[at + i]));
         }
         at += length;
     }
