@@ -107,14 +107,14 @@ TEST_F(ToldTest, ARefusedChangeOfDirectoryIsToldAndTheListingStays) {
         const int entry = p.control.active_index;
         const std::vector<std::string> before = screen();
         const std::vector<std::string> before_attrs = attributes();
-        const std::string spec = p.control.file_spec;
+        const std::string pattern = p.control.file_spec;
         video.memory_console.output.clear();
         video.keys = {k_space};  // closes the box; it leaves nothing
         handle_key(p, k_enter);
         EXPECT_TRUE(video.keys.empty());
         EXPECT_EQ(video.memory_console.output, "Invalid directory\r\n");
         expect_box({c.headline, "Changed since it was listed", "Press any key to continue."});
-        EXPECT_EQ(p.control.file_spec, spec);
+        EXPECT_EQ(p.control.file_spec, pattern);
         EXPECT_STREQ(p.screen.list_dir, "C:\\DOS\\");
         EXPECT_EQ(p.control.dir_changed, 0);
         EXPECT_EQ(p.control.active_mode, 1);
