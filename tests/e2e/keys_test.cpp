@@ -78,23 +78,6 @@ struct KeysEndToEnd : ::testing::Test {
         return index;
     }
 
-    // Every cell alike as the eye sees it: the same glyph in the same colours, and for a
-    // blank the same background (the renderer does not repaint a blank for its foreground;
-    // the terminal was cleared in black, so its default background counts as black).
-    static bool same_cells(const Screen& a, const Screen& b) {
-        if (a.rows() != b.rows()) return false;
-        const auto background = [](const ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
-        for (int row = 0; row < a.rows(); ++row) {
-            for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
-                const ScreenCell& x = a.cells[row][col];
-                const ScreenCell& y = b.cells[row][col];
-                if (x.glyph != y.glyph || background(x) != background(y)) return false;
-                if (x.glyph != " " && x.fg != y.fg) return false;
-            }
-        }
-        return true;
-    }
-
     static std::string entry(const std::string& base, const std::string& ext) {
         std::string text = base;
         text.resize(9, ' ');

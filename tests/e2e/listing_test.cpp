@@ -28,6 +28,7 @@ namespace velk::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using velk::test::same_cells;
 using velk::test::Screen;
 using velk::test::TmuxSession;
 
@@ -54,23 +55,6 @@ std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The same screen as the user sees it: the same glyph in every cell, in the same colours; a
-// blank shows only its background, and the terminal's default background is black.
-bool same_cells(const Screen& a, const Screen& b) {
-    if (a.cells.size() != b.cells.size()) return false;
-    auto background = [](const velk::test::ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
-    for (std::size_t row = 0; row < a.cells.size(); ++row) {
-        if (a.cells[row].size() != b.cells[row].size()) return false;
-        for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
-            const velk::test::ScreenCell& x = a.cells[row][col];
-            const velk::test::ScreenCell& y = b.cells[row][col];
-            if (x.glyph != y.glyph || background(x) != background(y)) return false;
-            if (x.glyph != " " && (x.fg != y.fg || x.blink != y.blink)) return false;
-        }
-    }
-    return true;
 }
 
 // Waits until `path` exists and has stopped growing.

@@ -65,22 +65,6 @@ struct SessionEndToEnd : ::testing::Test {
         return s.row_attrs(row).substr(static_cast<std::size_t>(col) * 2, 2);
     }
 
-    // Every cell alike as the eye sees it: the same glyph in the same colours, and for a
-    // blank the same background (the terminal's default background is the black it was
-    // cleared in).
-    static bool same_cells(const Screen& a, const Screen& b) {
-        if (a.rows() != b.rows()) return false;
-        const auto background = [](const ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
-        for (int row = 0; row < a.rows(); ++row)
-            for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
-                const ScreenCell& x = a.cells[row][col];
-                const ScreenCell& y = b.cells[row][col];
-                if (x.glyph != y.glyph || background(x) != background(y)) return false;
-                if (x.glyph != " " && x.fg != y.fg) return false;
-            }
-        return true;
-    }
-
     // Names in the directories that are not the fixture's own.
     std::vector<std::string> strays() const {
         std::vector<std::string> out;

@@ -68,21 +68,7 @@ struct ToldEndToEnd : ::testing::Test {
         ASSERT_TRUE(s.wait_until([&](const Screen& screen) {
             return screen.row_attrs(row).substr(0, 2) == "70";
         })) << s.last().dump();
-    }
-    // Every glyph and colour as the eye sees it (a blank by its background only).
-    static bool same_cells(const Screen& a, const Screen& b) {
-        if (a.rows() != b.rows()) return false;
-        const auto background = [](const ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
-        for (int row = 0; row < a.rows(); ++row)
-            for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
-                const ScreenCell& x = a.cells[row][col];
-                const ScreenCell& y = b.cells[row][col];
-                if (x.glyph != y.glyph || background(x) != background(y)) return false;
-                if (x.glyph != " " && x.fg != y.fg) return false;
-            }
-        return true;
-    }
-    // Closes a box with a key that would otherwise end the program, and waits until the
+    }  // Closes a box with a key that would otherwise end the program, and waits until the
     // screen is `before` again.
     static void close_box(TmuxSession& s, const Screen& before) {
         s.press("Escape");

@@ -620,4 +620,19 @@ PlainRun run_without_terminal(const std::string& program, const std::vector<std:
     return PlainRun{result.status, result.out, result.err};
 }
 
+bool same_cells(const Screen& a, const Screen& b) {
+    if (a.cells.size() != b.cells.size()) return false;
+    const auto background = [](const ScreenCell& c) { return c.bg < 0 ? 0 : c.bg; };
+    for (std::size_t row = 0; row < a.cells.size(); ++row) {
+        if (a.cells[row].size() != b.cells[row].size()) return false;
+        for (std::size_t col = 0; col < a.cells[row].size(); ++col) {
+            const ScreenCell& x = a.cells[row][col];
+            const ScreenCell& y = b.cells[row][col];
+            if (x.glyph != y.glyph || background(x) != background(y)) return false;
+            if (x.glyph != " " && (x.fg != y.fg || x.blink != y.blink)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace velk::test

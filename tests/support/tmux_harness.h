@@ -69,6 +69,11 @@ struct Screen {
     std::string dump() const;
 };
 
+// The same screen as the user sees it: the same glyph in every cell, in the same colours and
+// blink; a blank shows only its background, and the terminal's default background is the
+// black it was cleared in.
+bool same_cells(const Screen& a, const Screen& b);
+
 // The terminal's modes: the line discipline (stty -g) and tmux's own view of the modes that
 // a program can switch (autowrap, keypad, cursor keys, cursor visibility, insert, origin,
 // alternate screen, mouse).

@@ -110,6 +110,16 @@ const char* kind_name(ImageKind kind) {
     return "";
 }
 
+std::string kind_parameter_name(ImageKind kind) {
+    switch (kind) {
+        case ImageKind::floppy12: return "Fat12Floppy";
+        case ImageKind::disk16: return "Fat16Disk";
+        case ImageKind::disk32: return "Fat32Disk";
+        case ImageKind::mbr16: return "Fat16BehindMbr";
+    }
+    return "";
+}
+
 std::string BuiltImage::mtools_image() const {
     return "-i " + quoted(offset == 0 ? file : file + "@@" + std::to_string(offset));
 }

@@ -35,6 +35,8 @@ private:
 
 enum class ImageKind { floppy12, disk16, disk32, mbr16 };
 const char* kind_name(ImageKind kind);
+// The kind as a test parameter's name ("Fat12Floppy").
+std::string kind_parameter_name(ImageKind kind);
 
 // An image of `kind` with a fixed tree of files (long names, hidden, system and read-only
 // files, empty and multi-cluster files, nested directories). `offset` is where the file

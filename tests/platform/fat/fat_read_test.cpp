@@ -216,15 +216,7 @@ TEST_P(FatReadTest, TheVolumeLabelNeedsTheVolumeBit) {
 INSTANTIATE_TEST_SUITE_P(Images, FatReadTest,
                          ::testing::Values(ImageKind::floppy12, ImageKind::disk16,
                                            ImageKind::disk32, ImageKind::mbr16),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case ImageKind::floppy12: return std::string("Fat12Floppy");
-                                 case ImageKind::disk16: return std::string("Fat16Disk");
-                                 case ImageKind::disk32: return std::string("Fat32Disk");
-                                 case ImageKind::mbr16: return std::string("Fat16BehindMbr");
-                             }
-                             return std::string();
-                         });
+                         [](const auto& info) { return kind_parameter_name(info.param); });
 
 }  // namespace
 }  // namespace velk
